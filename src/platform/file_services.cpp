@@ -1,0 +1,237 @@
+// The real file system behind FileServices, with the fault injection tests use.
+#include "platform/file_services.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace tdx {
+
+namespace {
+
+FileInfo info_from_stat(const struct stat& st, const std::string& path) {
+    FileInfo info;
+    if (S_ISREG(st.st_mode))
+        info.type = FileType::Regular;
+    else if (S_ISDIR(st.st_mode))
+        info.type = FileType::Directory;
+    else
+        info.type = FileType::Device;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.mode = st.st_mode & 07777;
+    info.uid = st.st_uid;
+    info.gid = st.st_gid;
+    const auto slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    info.hidden = !base.empty() && base[0] == '.' && base != "." && base != "..";
+    info.read_only = info.type == FileType::Regular && ::access(path.c_str(), W_OK) != 0;
+    return info;
+}
+
+}  // namespace
+
+int FileServices::fault(FileOp op) {
+    ++call_counts_[static_cast<int>(op)];
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->op != op && it->op != FileOp::Any) continue;
+        if (--it->countdown > 0) continue;
+        const int err = it->err;
+        faults_.erase(it);
+        return err;
+    }
+    return 0;
+}
+
+void FileServices::inject_fault(FileOp op, int err, int nth) {
+    faults_.push_back(Fault{op, err, nth < 1 ? 1 : nth});
+}
+
+int FileServices::stat(const std::string& path, FileInfo& out) {
+    if (int e = fault(FileOp::Stat)) return e;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    out = info_from_stat(st, path);
+    struct stat lst{};
+    out.is_symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    return 0;
+}
+
+int FileServices::open_read(const std::string& path, FileHandle& out) {
+    if (int e = fault(FileOp::OpenRead)) return e;
+    // O_NONBLOCK keeps a FIFO from hanging the open; regular files ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        ::close(fd);
+        return err;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = fd;
+    return 0;
+}
+
+int FileServices::read(FileHandle h, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    if (int e = fault(FileOp::Read)) return e;
+    auto* p = static_cast<char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::read(h, p + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FileServices::close(FileHandle h) {
+    const int injected = fault(FileOp::Close);
+    if (::close(h) != 0 && !injected) return errno;
+    return injected;
+}
+
+int FileServices::create_temp(const std::string& dir, FileHandle& out, std::string& path_out) {
+    if (int e = fault(FileOp::Create)) return e;
+    std::string templ = (dir.empty() ? std::string(".") : dir);
+    if (templ.back() != '/') templ += '/';
+    templ += ".tandrix-save-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    out = fd;
+    path_out = buf.data();
+    return 0;
+}
+
+int FileServices::open_write_truncate(const std::string& path, FileHandle& out) {
+    if (int e = fault(FileOp::OpenWrite)) return e;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return errno;
+    out = fd;
+    return 0;
+}
+
+int FileServices::open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out) {
+    if (int e = fault(FileOp::OpenWrite)) return e;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return errno;
+    out = fd;
+    return 0;
+}
+
+int FileServices::write(FileHandle h, const void* data, std::size_t size, std::size_t& written) {
+    written = 0;
+    if (int e = fault(FileOp::Write)) return e;
+    const auto* p = static_cast<const char*>(data);
+    while (written < size) {
+        const ssize_t n = ::write(h, p + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FileServices::sync(FileHandle h) {
+    if (int e = fault(FileOp::Sync)) return e;
+    if (::fsync(h) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    return 0;
+}
+
+int FileServices::fchmod(FileHandle h, std::uint32_t mode) {
+    if (int e = fault(FileOp::Chmod)) return e;
+    return ::fchmod(h, mode) == 0 ? 0 : errno;
+}
+
+int FileServices::fchown(FileHandle h, std::uint32_t uid, std::uint32_t gid) {
+    return ::fchown(h, uid, gid) == 0 ? 0 : errno;
+}
+
+int FileServices::rename(const std::string& from, const std::string& to) {
+    if (int e = fault(FileOp::Rename)) return e;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileServices::unlink(const std::string& path) {
+    if (int e = fault(FileOp::Unlink)) return e;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int FileServices::make_dir(const std::string& path, std::uint32_t mode) {
+    if (int e = fault(FileOp::MakeDir)) return e;
+    return ::mkdir(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+int FileServices::list_dir(const std::string& path, std::vector<DirEntry>& out) {
+    out.clear();
+    if (int e = fault(FileOp::ListDir)) return e;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return errno;
+    std::string base = path.empty() ? std::string(".") : path;
+    if (base.back() != '/') base += '/';
+    errno = 0;
+    while (struct dirent* ent = ::readdir(d)) {
+        DirEntry entry;
+        entry.name = ent->d_name;
+        struct stat st{};
+        const std::string full = base + entry.name;
+        if (::stat(full.c_str(), &st) == 0) {
+            entry.info = info_from_stat(st, full);
+        } else {
+            entry.info.type = FileType::Device;  // a dangling link: not openable
+        }
+        out.push_back(std::move(entry));
+    }
+    const int err = errno;
+    ::closedir(d);
+    return err;
+}
+
+int FileServices::change_dir(const std::string& path) {
+    if (int e = fault(FileOp::ChangeDir)) return e;
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int FileServices::current_dir(std::string& out) {
+    if (int e = fault(FileOp::GetCwd)) return e;
+    std::vector<char> buf(PATH_MAX + 1);
+    if (!::getcwd(buf.data(), buf.size())) return errno;
+    out = buf.data();
+    return 0;
+}
+
+int FileServices::free_space(const std::string& path, std::uint64_t& free_bytes, std::uint64_t& cluster) {
+    if (int e = fault(FileOp::FreeSpace)) return e;
+    struct statvfs vfs{};
+    if (::statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0) return errno;
+    free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    cluster = vfs.f_bsize ? vfs.f_bsize : 512;
+    return 0;
+}
+
+bool FileServices::may_write(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string FileServices::resolve_links(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+}  // namespace tdx

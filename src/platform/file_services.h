@@ -1,0 +1,92 @@
+// File and directory services of the host, at the level of the system calls the
+// editor makes. Every call answers 0 or the Linux errno; the files subsystem turns
+// errno into the editor's message values. Tests can make a chosen call fail with
+// a chosen errno (fault injection), on the real file system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tdx {
+
+enum class FileType : std::uint8_t { Missing, Regular, Directory, Device };
+
+struct FileInfo {
+    FileType type = FileType::Missing;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0;     // permission bits (st_mode & 07777)
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    bool hidden = false;        // the name begins with "."
+    bool read_only = false;     // the user may not write it
+    bool is_symlink = false;    // the name itself is a symbolic link (stat follows it)
+};
+
+struct DirEntry {
+    std::string name;
+    FileInfo info;
+};
+
+// The calls that can be made to fail in tests.
+enum class FileOp : std::uint8_t {
+    Stat, OpenRead, Read, Close, Create, Write, Sync, Rename, Unlink, Chmod,
+    ListDir, ChangeDir, GetCwd, FreeSpace, MakeDir, OpenWrite, Any
+};
+
+using FileHandle = int;
+
+class FileServices {
+public:
+    virtual ~FileServices() = default;
+
+    // Information on a path, following symbolic links. ENOENT when missing.
+    int stat(const std::string& path, FileInfo& out);
+    int open_read(const std::string& path, FileHandle& out);
+    // Reads up to `size` bytes; `got` is what was read (0 at the end).
+    int read(FileHandle h, void* buffer, std::size_t size, std::size_t& got);
+    int close(FileHandle h);
+    // Creates a new, unique file in `dir` (mode 0600 until chmod); its path in `path_out`.
+    int create_temp(const std::string& dir, FileHandle& out, std::string& path_out);
+    // Opens an existing file for writing in place, truncated.
+    int open_write_truncate(const std::string& path, FileHandle& out);
+    // Creates or truncates a file with the given mode (for devices and new files).
+    int open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out);
+    // Writes all bytes or fails; `written` tells how many reached the file.
+    int write(FileHandle h, const void* data, std::size_t size, std::size_t& written);
+    int sync(FileHandle h);
+    int fchmod(FileHandle h, std::uint32_t mode);
+    // Best effort: owner and group (fails quietly where the process may not).
+    int fchown(FileHandle h, std::uint32_t uid, std::uint32_t gid);
+    int rename(const std::string& from, const std::string& to);
+    int unlink(const std::string& path);
+    int make_dir(const std::string& path, std::uint32_t mode);
+    // The entries of a directory ("." and ".." included as the system gives them).
+    int list_dir(const std::string& path, std::vector<DirEntry>& out);
+    int change_dir(const std::string& path);
+    int current_dir(std::string& out);
+    // Free bytes for an unprivileged user and the block (cluster) size.
+    int free_space(const std::string& path, std::uint64_t& free_bytes, std::uint64_t& cluster);
+    // Whether the process may write into a directory / a file.
+    bool may_write(const std::string& path);
+    // The target of a symbolic link, resolved to an absolute path; the path itself
+    // when it is not a link.
+    std::string resolve_links(const std::string& path);
+
+    // ---- fault injection (tests) -------------------------------------------
+    // The `nth` next call (1 = the very next) of `op` fails with `err`.
+    void inject_fault(FileOp op, int err, int nth = 1);
+    void clear_faults() { faults_.clear(); }
+    // Counts calls made of an op since the start (for tests that check nothing ran).
+    int calls(FileOp op) const { return call_counts_[static_cast<int>(op)]; }
+
+private:
+    struct Fault { FileOp op; int err; int countdown; };
+    // Returns an injected errno for this call, or 0.
+    int fault(FileOp op);
+    std::vector<Fault> faults_;
+    int call_counts_[static_cast<int>(FileOp::Any) + 1] = {};
+};
+
+}  // namespace tdx

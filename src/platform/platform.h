@@ -1,0 +1,227 @@
+// The platform: every service the editor core takes from the machine (video memory
+// and mode, the clock, the speaker, the keyboard, the mouse, files). The core sees
+// only this interface; a terminal implementation is the product, a headless one
+// (memory screen, scripted input, virtual clock) runs the tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/file_services.h"
+
+namespace tdx {
+
+constexpr int SCREEN_COLS = 80;
+constexpr int MAX_SCREEN_ROWS = 50;
+constexpr int GRAPHICS_WIDTH = 640;
+constexpr int GRAPHICS_HEIGHT = 200;
+
+// BIOS video modes the editor uses.
+constexpr std::uint8_t VIDEO_MODE_GRAPHICS = 6;  // 640 x 200, one bit per pixel
+constexpr std::uint8_t VIDEO_MODE_COLOR = 3;     // 80 x 25 colour text
+constexpr std::uint8_t VIDEO_MODE_MONO = 7;      // 80 x 25 monochrome text
+
+// One cell of the text memory: a code page character and its attribute byte
+// (bits 0-3 foreground, 4-6 background, 7 bright background).
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+// The text memory: 80 columns by up to 50 rows, row-major.
+struct TextMemory {
+    std::array<Cell, SCREEN_COLS * MAX_SCREEN_ROWS> cells{};
+    Cell& at(int row, int col) { return cells[row * SCREEN_COLS + col]; }
+    const Cell& at(int row, int col) const { return cells[row * SCREEN_COLS + col]; }
+};
+
+// The 640 x 200 one-bit graphics memory, 80 bytes per pixel row, bit 7 leftmost.
+struct GraphicsMemory {
+    std::array<std::uint8_t, GRAPHICS_WIDTH / 8 * GRAPHICS_HEIGHT> bytes{};
+    bool pixel(int x, int y) const { return bytes[y * 80 + x / 8] & (0x80 >> (x % 8)); }
+    void set_pixel(int x, int y, bool on) {
+        std::uint8_t& b = bytes[y * 80 + x / 8];
+        const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
+        b = on ? std::uint8_t(b | bit) : std::uint8_t(b & ~bit);
+    }
+};
+
+// The display adapter the platform stands for (the terminal's abilities).
+enum class AdapterClass : std::uint8_t { Mono = 0, Cga = 1, Mcga = 2, Ega = 3, Vga = 4 };
+
+// A key as the PC BIOS delivers it: scan code and character code.
+struct KeyEvent {
+    std::uint8_t scan = 0;
+    std::uint8_t ch = 0;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// BIOS shift-flag bits.
+namespace shift {
+constexpr std::uint8_t RIGHT_SHIFT = 0x01;
+constexpr std::uint8_t LEFT_SHIFT = 0x02;
+constexpr std::uint8_t CTRL = 0x04;
+constexpr std::uint8_t ALT = 0x08;
+constexpr std::uint8_t SCROLL_LOCK = 0x10;
+constexpr std::uint8_t NUM_LOCK = 0x20;
+constexpr std::uint8_t CAPS_LOCK = 0x40;
+constexpr std::uint8_t INSERT = 0x80;
+constexpr std::uint8_t MODIFIERS = 0x0F;
+}  // namespace shift
+
+// The mouse as the driver reports it: pixel position on the 640 x 200 (text: x8)
+// virtual screen and the left button.
+struct MouseState {
+    int x = 0;
+    int y = 0;
+    bool left_down = false;
+    bool operator==(const MouseState&) const = default;
+};
+
+// One input event in arrival order. The terminal decoder and the test scripts
+// both produce these; the keyboard and mouse services consume them.
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        Key,          // a key; `flags` holds its modifier bits (0-3)
+        ShiftChange,  // the shift flags became `flags` (Alt taps, lock keys, modifier presses)
+        Mouse,        // the mouse became `mouse`
+        Paste,        // a block of pasted text, already in the code page (`text`)
+    };
+    Kind kind = Kind::Key;
+    KeyEvent key{};
+    std::uint8_t flags = 0;
+    MouseState mouse{};
+    std::string text;
+
+    static InputEvent make_key(KeyEvent k, std::uint8_t modifiers = 0) {
+        InputEvent e;
+        e.kind = Kind::Key;
+        e.key = k;
+        e.flags = modifiers;
+        return e;
+    }
+    static InputEvent make_shift(std::uint8_t flags) {
+        InputEvent e;
+        e.kind = Kind::ShiftChange;
+        e.flags = flags;
+        return e;
+    }
+    static InputEvent make_mouse(MouseState m) {
+        InputEvent e;
+        e.kind = Kind::Mouse;
+        e.mouse = m;
+        return e;
+    }
+    static InputEvent make_paste(std::string text) {
+        InputEvent e;
+        e.kind = Kind::Paste;
+        e.text = std::move(text);
+        return e;
+    }
+};
+
+// What the platform can tell about the keyboard it reads from.
+struct KeyboardAbilities {
+    bool bare_alt = false;       // a lone Alt press and release can be seen
+    bool left_right_shift = false;  // left and right Shift are told apart
+    bool lock_states = false;    // Caps Lock and Num Lock states are known
+};
+
+// The platform. Video memory is plain memory here; the implementations present it.
+// Input is one ordered queue of events: each service looks only at the head, so
+// a key, an Alt tap and a mouse change are seen in the order they happened.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- video -------------------------------------------------------------
+    TextMemory text;
+    GraphicsMemory graphics;
+
+    virtual AdapterClass adapter_class() const = 0;
+    // Rows of the text grid in the current mode (25, 43 or 50).
+    int text_rows() const { return text_rows_; }
+    std::uint8_t video_mode() const { return video_mode_; }
+    // Sets a BIOS video mode (3, 7 or 6): clears the text and graphics memory.
+    virtual void set_video_mode(std::uint8_t mode);
+    // Loads the 8 x 8 character set: 43 rows on EGA, 50 on VGA; rows = 25 restores.
+    virtual void set_text_rows(int rows);
+    // The hardware cursor; a row outside the grid hides it.
+    void set_hw_cursor(int row, int col) { cursor_row_ = row; cursor_col_ = col; }
+    int hw_cursor_row() const { return cursor_row_; }
+    int hw_cursor_col() const { return cursor_col_; }
+    bool hw_cursor_visible() const { return cursor_row_ >= 0 && cursor_row_ < text_rows_; }
+    // BIOS scroll of a rectangle (inclusive cells) by `lines` (positive: up,
+    // negative: down, 0: blank the whole rectangle), filling with `fill_attr` blanks.
+    void scroll_rect(int top, int left, int bottom, int right, int lines, std::uint8_t fill_attr);
+    // BIOS teletype output of a text (used only before the display is set up).
+    virtual void teletype(const std::string& text) = 0;
+    // Makes what the core wrote visible (the terminal sends changed cells).
+    virtual void present() = 0;
+
+    // ---- clock and speaker -------------------------------------------------
+    // BIOS clock ticks since start-up (65536 / 1193182 s each, about 18.2 a second).
+    virtual std::uint32_t ticks() = 0;
+    // Blocks until an input event is queued or the tick count changes.
+    virtual void wait_event_or_tick() = 0;
+    virtual void sound_beep() = 0;
+
+    // ---- keyboard ----------------------------------------------------------
+    virtual KeyboardAbilities keyboard_abilities() const = 0;
+    // The current shift flags; a ShiftChange event at the head of the queue is
+    // consumed and applied first (one per call, so each change is seen).
+    std::uint8_t shift_flags();
+    // A key is at the head of the queue (after consuming any ShiftChange before it).
+    bool key_waiting();
+    // Blocks for a key (consuming shift and mouse events before it); its modifier
+    // bits become bits 0-3 of the shift flags where the terminal cannot report
+    // modifier presses of its own.
+    KeyEvent read_key();
+    // Anything at all waiting (a key, a shift change, a mouse change or a paste).
+    bool event_waiting();
+    // Discards all pending keys and pastes (type-ahead flush).
+    void flush_type_ahead();
+    // A paste block at the head of the queue: taken whole.
+    bool paste_waiting();
+    std::string take_paste();
+
+    // ---- mouse -------------------------------------------------------------
+    virtual bool mouse_present() const = 0;
+    // The mouse state; a Mouse event at the head of the queue is applied first.
+    MouseState mouse();
+
+    // ---- files -------------------------------------------------------------
+    virtual FileServices& files() = 0;
+
+    // ---- process -----------------------------------------------------------
+    // Absolute path of the running program, empty if unknown.
+    virtual std::string program_path() = 0;
+    // The process environment as NAME=VALUE strings.
+    virtual std::vector<std::string> environment() = 0;
+    // The console's active code page (437 or 850).
+    virtual int code_page() { return 437; }
+
+protected:
+    // Pulls whatever the implementation has (terminal bytes, script steps) into
+    // the queue without blocking.
+    virtual void pump_input() {}
+    // Blocks until at least one event is queued.
+    virtual void wait_for_input() = 0;
+
+    std::deque<InputEvent> queue_;
+    std::uint8_t flags_ = 0;
+    MouseState mouse_{};
+    std::uint8_t video_mode_ = VIDEO_MODE_COLOR;
+    int text_rows_ = 25;
+    int cursor_row_ = 50;
+    int cursor_col_ = 0;
+
+private:
+    void apply_head_non_key();
+};
+
+}  // namespace tdx

@@ -1,0 +1,127 @@
+// The screen output layer: a current output position and colour role, single
+// and repeated cells, strings, labels with hot letters, clearing, boxes with
+// shadows, scroll bars, window scrolling and the beep. Every other subsystem
+// draws through these; `put_cell` is the single writer of cells.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tdx {
+
+struct Editor;
+
+// A cell position (row, column), both from 0.
+struct ScreenPos {
+    std::uint8_t row = 0;
+    std::uint8_t col = 0;
+    bool operator==(const ScreenPos&) const = default;
+};
+
+// Every cell is drawn in one of ten roles; the attribute comes from the scheme.
+enum class ColorRole : std::uint8_t {
+    Box = 0,          // boxes, dialogs, menus, the active bar, the left margin
+    Text = 1,         // window text, cleared screen, scroll thumbs
+    Highlight = 2,    // the editing cursor and selected text
+    Error = 3,        // error and warning boxes
+    Status = 4,       // status lines, the idle bar, window scroll track
+    Selected = 5,     // highlighted menu item, focused button, list entry
+    HotLetter = 6,    // hot letter inside a role-0 label
+    HotSelected = 7,  // hot letter inside any other label
+    Unused8 = 8,
+    Unused9 = 9,
+};
+
+// Eight schemes of ten attribute bytes; `display_color` (scheme x 10) is the
+// offset of a row.
+extern const std::array<std::array<std::uint8_t, 10>, 8> COLOR_SCHEMES;
+extern const std::array<const char*, 8> COLOR_SCHEME_NAMES;
+
+enum class ScreenLayout : std::uint8_t { LargeType = 0, Lines25 = 1, Lines43 = 2, Lines50 = 3 };
+
+struct LayoutRows {
+    std::uint8_t divider_row;
+    std::uint8_t bottom_row;
+    std::uint8_t rows_single;
+    std::uint8_t rows_window1;
+    std::uint8_t rows_window2;
+};
+extern const std::array<LayoutRows, 4> LAYOUT_ROWS;
+
+// Box character sets, eleven code page 437 characters each.
+enum class BoxStyle : std::uint8_t { Single = 0, Double = 1 };
+extern const std::array<std::array<std::uint8_t, 11>, 2> BOX_CHARS;
+
+// The one box rectangle shared by the box, menu and dialog code.
+struct BoxRect {
+    std::uint8_t box_left = 0;
+    std::uint8_t box_top = 0;
+    std::uint8_t box_right = 0;
+    std::uint8_t box_bottom = 0;
+    bool no_shadow = false;  // one-shot: the next box has no shadow
+    bool help_mark = false;  // one-shot: the next box gets the "?" mark
+    ScreenPos help_mark_pos{};
+};
+
+// Display state.
+struct ScreenState {
+    ScreenPos output_pos{};
+    ColorRole current_role = ColorRole::Text;
+    std::uint8_t clear_limit_col = 79;
+    std::uint8_t screen_mode = VIDEO_MODE_COLOR;
+    std::uint8_t initial_screen_mode = VIDEO_MODE_COLOR;
+    AdapterClass adapter_class = AdapterClass::Vga;
+    ScreenLayout screen_layout = ScreenLayout::Lines25;
+    bool video_segment_is_mono = false;
+    std::uint16_t pointer_exclusion_top = 0;
+    bool large_cell = false;  // one-shot: the row renderer draws a large-type row
+    BoxRect box;
+    // Type font: present when loaded; small glyphs at 0, large at 0x800.
+    bool font_present = false;
+    std::array<std::uint8_t, 10240> font{};
+    std::uint16_t saved_display_color = 0;
+    bool lines_43_50_on = false;
+};
+
+// ---- the interface ---------------------------------------------------------
+void set_output_pos(Editor& ed, ScreenPos pos);
+void home_output_pos(Editor& ed);
+void put_char(Editor& ed, std::uint8_t ch);
+void put_char_n(Editor& ed, std::uint8_t ch, int n);
+void put_char_role(Editor& ed, ColorRole role, std::uint8_t ch);
+// Writes the text with put_char, the mouse pointer hidden meanwhile.
+void put_string(Editor& ed, std::string_view text);
+void put_string_at(Editor& ed, ScreenPos pos, std::string_view text);
+void put_string_role(Editor& ed, ColorRole role, ScreenPos pos, std::string_view text);
+// A label with "_" before the hot letter; ends at a byte of 0x0A or less.
+void put_label(Editor& ed, std::string_view text);
+void clear_to_column(Editor& ed);
+void clear_to_column_78(Editor& ed);
+void clear_screen(Editor& ed);
+// The single writer of cells; a cell outside the grid is ignored.
+void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role);
+void hide_hw_cursor(Editor& ed);
+// which 0: divider row; 1: bottom row; 2: text rows of the current window.
+int layout_row(const Editor& ed, int which);
+int text_rows(const Editor& ed);
+// Moves the current window's text area one row: up (+1) or down (-1).
+void scroll_text_window(Editor& ed, int direction);
+void draw_box(Editor& ed, BoxStyle style);
+void draw_scroll_bar(Editor& ed, int top_row, int bottom_row, int col, int thumb_row);
+int scroll_thumb_offset(std::uint64_t pos, std::uint64_t size, int top_row, int bottom_row);
+void beep(Editor& ed);
+void wait_tick(Editor& ed);
+void wait_ticks_36(Editor& ed);
+void set_background_intensity(Editor& ed);
+// The attribute of a role in the scheme in force.
+std::uint8_t role_attribute(const Editor& ed, ColorRole role);
+
+// Display start-up and exit.
+void detect_adapter(Editor& ed);
+void init_display(Editor& ed);
+void restore_display(Editor& ed);
+
+}  // namespace tdx

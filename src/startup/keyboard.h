@@ -1,0 +1,58 @@
+// Keyboard input: reading and classifying keys, the shift flags, Alt letters,
+// waiting for a key or a mouse change, the repeat filter and the number field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace tdx {
+
+struct Editor;
+
+// Scan codes of the keys the editor names.
+namespace scan {
+constexpr std::uint8_t ESC = 0x01, BACKSPACE = 0x0E, TAB = 0x0F, ENTER = 0x1C, J = 0x24, M = 0x32;
+constexpr std::uint8_t F1 = 0x3B, F10 = 0x44, HOME = 0x47, UP = 0x48, PGUP = 0x49, LEFT = 0x4B;
+constexpr std::uint8_t RIGHT = 0x4D, END = 0x4F, DOWN = 0x50, PGDN = 0x51, INS = 0x52, DEL = 0x53;
+constexpr std::uint8_t CTRL_LEFT = 0x73, CTRL_RIGHT = 0x74, CTRL_END = 0x75, CTRL_PGDN = 0x76;
+constexpr std::uint8_t CTRL_HOME = 0x77, CTRL_PGUP = 0x84, CTRL_INS = 0x92, CTRL_DEL = 0x93;
+}  // namespace scan
+
+// A key as read_key classifies it.
+struct Key {
+    std::uint8_t code = 0;     // the character, or the scan code of an extended key
+    bool extended = false;
+    std::uint8_t scan = 0;     // the scan code, also for characters
+    bool mouse = false;        // a mouse-button change (code 0, extended)
+    bool operator==(const Key&) const = default;
+};
+
+// Classifies a BIOS key: character 0, or 0xE0 with a scan code, is extended.
+Key classify_key(KeyEvent k);
+Key read_key(Editor& ed);
+bool key_waiting(Editor& ed);
+std::uint8_t shift_flags(Editor& ed);
+// The Alt state changed since the last look (stored in alt_down).
+bool poll_alt_change(Editor& ed);
+// A letter, a digit or '@' (no letter) for an Alt combination's scan code.
+char alt_letter(std::uint8_t scan_code);
+extern const std::array<char, 10> ALTGR_CHARS;
+// A key, or a mouse report when the left button changes state.
+Key read_key_or_mouse(Editor& ed);
+// As read_key_or_mouse, refreshing the status line while waiting.
+Key read_key_or_mouse_status(Editor& ed);
+// As read_key_or_mouse, with Right as Tab and Left as Shift+Tab.
+Key read_dialog_key(Editor& ed);
+// A blinking block at the output position while waiting.
+Key wait_key_block_cursor(Editor& ed, bool watch_mouse);
+void flush_type_ahead(Editor& ed);
+void wait_alt_release(Editor& ed);
+// The repeat filter: drops a repeated extended key while another key waits.
+Key repeat_filter(Editor& ed, Key k);
+// Up to three digits at the output position, or an empty string.
+std::string read_number_field(Editor& ed);
+
+}  // namespace tdx

@@ -1,0 +1,22 @@
+// Start-up and shutdown: from the process's start to the main loop and back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tdx {
+
+struct Editor;
+
+// The program on the terminal: start-up, the main loop, shutdown. Returns the
+// exit code.
+int run_program(int argc, char** argv);
+
+// Start-up of an editor over any platform, with the command line's words
+// (without the program name). False when the editor cannot start (the memory
+// failure was already reported).
+bool start_up(Editor& ed, const std::vector<std::string>& args);
+// Shutdown after the main loop ended through Exit.
+void shut_down(Editor& ed);
+
+}  // namespace tdx

@@ -1,0 +1,203 @@
+// The text arena: one block of memory, obtained once, that holds the support
+// files' data, file 1, file 2, the free space, the clipboard and the guard
+// paragraph. Every position the rest of the editor sees is a logical position of
+// the packed layout (file 2 right after file 1's end marker, the free space
+// between `used_top` and `clip_start`). Physically that free space is a gap that
+// follows the edit point, so an edit costs the distance from the previous edit,
+// not the size of the rest of the arena. All reads and writes of text go through
+// the accessors here; nothing else holds a pointer into the block.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tdx {
+
+// A logical byte position in the arena.
+using TextPos = std::uint64_t;
+// The null position: used only for `sel_start` when nothing is highlighted.
+constexpr TextPos NULL_POS = ~TextPos{0};
+
+constexpr std::uint8_t END_MARKER = 0x1A;
+constexpr std::uint8_t CR = 0x0D;
+constexpr std::uint8_t LF = 0x0A;
+constexpr std::uint8_t FORM_FEED = 0x0C;
+constexpr std::uint8_t TAB = 0x09;
+
+constexpr std::uint64_t PARAGRAPH = 16;
+// The smallest arena start-up accepts: 5120 paragraphs.
+constexpr std::uint64_t MIN_ARENA_SIZE = 5120 * PARAGRAPH;
+// The default arena: reserved address space, touched only as text fills it.
+constexpr std::uint64_t DEFAULT_ARENA_SIZE = 512ull << 20;
+
+// Entries of a window's row-start table (48 visible rows of 50-line mode and room to spare).
+constexpr int ROW_START_ENTRIES = 52;
+
+// The memory block with its movable gap. Logical position p maps to physical
+// p when p < gap_pos, else to p + gap_len.
+class TextArena {
+public:
+    TextArena() = default;
+    ~TextArena();
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+
+    // Reserves `size` bytes (rounded down to whole paragraphs) without touching
+    // them. False when the memory cannot be had or `size` is below the minimum.
+    bool reserve(std::uint64_t size);
+    std::uint64_t size() const { return size_; }
+
+    std::uint8_t byte_at(TextPos p) const { return base_[physical(p)]; }
+    void set_byte(TextPos p, std::uint8_t b) { base_[physical(p)] = b; }
+    // Copies [first, first + n) out / in (the range may straddle the gap).
+    void read(TextPos first, std::uint64_t n, std::uint8_t* out) const;
+    void write(TextPos first, const std::uint8_t* data, std::uint64_t n);
+    std::string copy_out(TextPos first, TextPos end) const;
+    // Calls fn with the physical spans that make up [first, end), in order (at
+    // most two: before and after the gap). For saving and searching.
+    void for_each_span(TextPos first, TextPos end,
+                       const std::function<void(const std::uint8_t*, std::size_t)>& fn) const;
+
+    // The gap: logical position and length (the free bytes).
+    TextPos gap_pos() const { return gap_pos_; }
+    std::uint64_t gap_len() const { return gap_len_; }
+    // Moves the gap so that it starts at logical p (p <= the gap's end bound the
+    // caller knows); costs |p - gap_pos| bytes of copying.
+    void move_gap(TextPos p);
+    // Sets up the gap directly (start-up and the store's own bookkeeping).
+    void set_gap(TextPos pos, std::uint64_t len) { gap_pos_ = pos; gap_len_ = len; }
+    // Writable physical span of the gap, for reading a file straight into it.
+    std::span<std::uint8_t> gap_span();
+    // Gives memory above `from` (physical) back to the system (after a large block was freed).
+    void release_pages_above(std::uint64_t from);
+
+private:
+    std::uint64_t physical(TextPos p) const { return p < gap_pos_ ? p : p + gap_len_; }
+
+    std::uint8_t* base_ = nullptr;
+    std::uint64_t size_ = 0;
+    TextPos gap_pos_ = 0;
+    std::uint64_t gap_len_ = 0;
+};
+
+// The per-file record.
+struct Document {
+    std::string dir_path;          // absolute directory of the file
+    std::string file_name = "Untitled";  // the name without directory
+    TextPos cursor = 0;            // text_start <= cursor <= text_end
+    TextPos text_start = 0;
+    TextPos text_end = 0;          // position of the document's END_MARKER
+    TextPos used_top = 0;          // file 2's END_MARKER; the current document's copy is up to date
+    bool modified = false;
+    std::uint8_t video_mode = 3;   // 3 colour text, 7 monochrome, 6 large type
+    bool omit_eof_marker = false;  // loaded without a final 0x1A and unchanged since
+    bool untitled = true;
+    std::uint8_t save_format = 0;  // 0 not saved, 1 as is, 2 with line breaks
+    std::uint8_t last_view_column = 77;  // 77 normal, 38 large type
+    std::uint16_t hscroll = 0;     // text column shown in the window's first column
+    std::array<TextPos, ROW_START_ENTRIES> row_start{};  // the window's row-start table
+};
+
+// How a file comes into the current document.
+enum class LoadMode : std::uint8_t { Open, Merge };
+
+// The arena with both documents and the clipboard, and the primitives of the
+// packed layout. Positions and numbers are logical throughout.
+struct TextStore {
+    TextArena arena;
+    std::array<Document, 2> docs;  // file 1 and file 2
+    int current_doc = 1;           // 1 or 2
+    TextPos arena_base = 0;        // start of file 1's text (after the support data)
+    TextPos clip_start = 0;        // first byte of the clipboard; arena_end when empty
+    TextPos arena_end = 0;         // first byte of the guard paragraph
+
+    Document& doc() { return docs[current_doc - 1]; }
+    const Document& doc() const { return docs[current_doc - 1]; }
+    Document& file1() { return docs[0]; }
+    Document& file2() { return docs[1]; }
+
+    // ---- start-up ------------------------------------------------------------
+    // Reserves the arena, empties the clipboard and writes the guard; the support
+    // region starts at 0. False when the memory cannot be had.
+    bool init(std::uint64_t size);
+    // Appends a support file's bytes at the next paragraph boundary followed by
+    // 0x1A (plus `reserve_after` spare bytes); returns its position, or NULL_POS
+    // when it would not leave room for both documents, the guard and the
+    // minimum. Moves arena_base past it. Only before set_up_documents.
+    TextPos add_support_data(std::span<const std::uint8_t> data, std::uint64_t reserve_after = 0);
+    // Gives back the last `n` bytes of the support data (the unused font set).
+    void trim_support_data(std::uint64_t n);
+    // Both documents set up as new: file 1 at arena_base, file 2 right after it.
+    void set_up_documents(const std::string& dir_path, std::uint8_t video_mode);
+
+    // ---- primitives ------------------------------------------------------------
+    bool is_line_break(TextPos p) const;
+    std::uint8_t byte_at(TextPos p) const { return arena.byte_at(p); }
+    // Copies first..last (inclusive) to dest onward, ascending (dest <= first).
+    TextPos move_down(TextPos first, TextPos last, TextPos dest);
+    // Copies first..last so that `last` lands on dest_last, descending (dest_last >= last).
+    TextPos move_up(TextPos first, TextPos last, TextPos dest_last);
+    // Opens n bytes at p in the current document: text_end and used_top grow by n.
+    void open_gap(TextPos p, std::uint64_t n);
+    // Removes first..last (inclusive) from the current document's text.
+    void remove_range(TextPos first, TextPos last);
+    void relocate_file2();
+    void share_used_top();
+    void sync_documents();
+    // Empties the current document (New, Open, a failed command-line load).
+    void reset_document();
+    std::uint64_t free_bytes() const;
+    TextPos used_top() const { return doc().used_top; }
+
+    // ---- algorithms --------------------------------------------------------------
+    // Insert one byte at the cursor; false (nothing changed) when it does not fit.
+    // A CR asks for two free bytes so that the LF after it cannot fail alone.
+    bool insert_byte(std::uint8_t b);
+    // Steps the cursor back one byte and removes that byte.
+    void delete_byte_before_cursor();
+    // Removes sel_start..sel_end (an END_MARKER end stops one byte earlier); the
+    // cursor goes to sel_start. Nothing happens for a range of only the marker.
+    void remove_selection(TextPos sel_start, TextPos sel_end);
+    // Opens a gap of data.size() at the cursor, copies data in, cursor after it.
+    void insert_block(std::span<const std::uint8_t> data);
+    // The gap procedure for loading: moves the rest of the document (and file 2)
+    // up to the clipboard and returns the free span at the cursor to read into.
+    std::span<std::uint8_t> begin_load(LoadMode mode);
+    // Ends the gap procedure after `n` bytes were read into the span: the end
+    // marker rules (a final 0x1A becomes the marker) and the moved block back.
+    void finish_load(LoadMode mode, std::uint64_t n);
+    // Abandons a load: the arena is as before begin_load.
+    void cancel_load(LoadMode mode);
+    // Whether a file of `size` bytes fits (Open: size <= free after emptying;
+    // Merge: size + 1 <= free).
+    bool load_fits(std::uint64_t size, LoadMode mode) const;
+
+    // ---- clipboard -----------------------------------------------------------
+    std::uint64_t clipboard_size() const { return arena_end - clip_start; }
+    // Copy first..last into the clipboard, replacing it; false when it does not fit.
+    bool copy_to_clipboard(TextPos first, TextPos last);
+    // Append first..last to the clipboard; false when it does not fit.
+    bool append_to_clipboard(TextPos first, TextPos last);
+    // The paragraph room check of Paste; false when it does not fit.
+    bool paste_fits() const;
+    // Inserts the clipboard at the cursor; the cursor ends after it.
+    void paste_clipboard();
+    void clear_clipboard();
+    std::string clipboard_text() const { return arena.copy_out(clip_start, arena_end); }
+    // Places n bytes as the clipboard ending at arena_end (start-up load of
+    // the clipboard file); returns the span to read into, empty when it does not fit.
+    std::span<std::uint8_t> begin_clipboard_load(std::uint64_t n);
+
+    // ---- checks (tests and debug builds) ----------------------------------------
+    // Describes the first broken invariant, or returns an empty string.
+    std::string check_invariants() const;
+    // The text of a document [text_start, text_end) (relocating file 2 as needed).
+    std::string text_of(int doc_number);
+};
+
+}  // namespace tdx
