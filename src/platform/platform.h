@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,13 @@ public:
     virtual std::vector<std::string> environment() = 0;
     // The console's active code page (437 or 850).
     virtual int code_page() { return 437; }
+    // Run (from the editor's own thread, never inside a signal handler) when the
+    // terminal hangs up or the process is told to terminate, before the platform
+    // restores the terminal and ends the process: writes the recovery files.
+    std::function<void()> terminate_handler;
+    // The mouse driver's pointer is drawn by the terminal: these do nothing there.
+    virtual void show_pointer() {}
+    virtual void hide_pointer() {}
 
 protected:
     // Pulls whatever the implementation has (terminal bytes, script steps) into

@@ -13,3 +13,16 @@ struct EditState {
 };
 
 }  // namespace tdx
+
+namespace tdx {
+
+enum class Next : std::uint8_t;
+
+// Each returns the loop entry that follows (RefreshAndLoop after "Out of memory.").
+Next type_char(Editor& ed, std::uint8_t b);
+Next insert_line_break(Editor& ed);
+Next delete_before(Editor& ed);
+Next delete_at(Editor& ed);
+void relayout_after_edit(Editor& ed, int row);
+
+}  // namespace tdx

@@ -1,0 +1,24 @@
+// Drawing rows and windows, and scrolling a window by one row.
+#pragma once
+
+namespace tdx {
+
+struct Editor;
+
+void draw_row(Editor& ed, int n);
+// The cursor's row with the cursor highlight, and without it.
+void draw_cursor_row(Editor& ed);
+void draw_cursor_row_plain(Editor& ed);
+void redraw_window(Editor& ed);
+void repaint_window(Editor& ed);
+void redraw_windows(Editor& ed);
+void scroll_up_one_row(Editor& ed);
+void scroll_down_one_row(Editor& ed);
+void draw_window_scroll_bar(Editor& ed);
+// Screen row of window row n of the current window (split screen included).
+int window_screen_row(const Editor& ed, int n);
+// Rows below the window's first row that the current window is shifted by
+// (the divider row when file 2 is current in a split screen; 0 otherwise).
+int window_offset(const Editor& ed);
+
+}  // namespace tdx
