@@ -17,6 +17,10 @@ Next cmd_save(Editor& ed);
 Next cmd_save_as(Editor& ed);
 // Offers to save a modified, non-empty current document: true to proceed.
 bool confirm_discard(Editor& ed);
+// Save (Ctrl+S) as the document was last saved, the first time through the
+// dialog; and Save As. True when the document was written.
+bool save_document(Editor& ed);
+bool save_document_as(Editor& ed);
 // Loads the command line's names into file 1 and file 2 with every outcome of
 // start-up's rules (the caller turns split screen on for two names).
 void load_command_line_files(Editor& ed, const std::vector<std::string>& names);

@@ -2,6 +2,11 @@
 // text memory is drawn as its code page glyph, the control codes included.
 #include "platform/code_page.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace tdx {
 
 namespace {
@@ -47,7 +52,53 @@ constexpr char32_t CP850_TO_UNICODE[256] = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Code points that fonts and other systems use for the same glyph. The first
+// four are shared by both code pages (their control-code glyphs); the rest hold
+// for 437 only, where 850 has other letters in those cells.
+struct Alternate {
+    char32_t cp;
+    std::uint8_t byte;
+};
+constexpr Alternate SHARED_ALTERNATES[] = {
+    {0x25C6, 0x04}, {0x00A4, 0x0F}, {0x25B6, 0x10}, {0x25C0, 0x11}, {0xFFFD, 0xFE},
+};
+constexpr Alternate CP437_ALTERNATES[] = {
+    {0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x00D8, 0xE8}, {0x2126, 0xEA},
+    {0x00F0, 0xEB}, {0x00F8, 0xED}, {0x2208, 0xEE},
+};
+
+using ReverseMap = std::vector<std::pair<char32_t, std::uint8_t>>;
+
+// Sorted (code point, byte) pairs. Where a glyph is in the table twice (850's
+// pilcrow and section sign are also the glyphs of 0x14 and 0x15) the character
+// cell wins over the control code's, and the table's glyphs over alternates.
+ReverseMap build_reverse_map(const char32_t (&table)[256], bool cp437) {
+    ReverseMap map;
+    for (int b = 0x20; b < 256; ++b) map.emplace_back(table[b], std::uint8_t(b));
+    for (int b = 0x01; b < 0x20; ++b) map.emplace_back(table[b], std::uint8_t(b));
+    auto add_alternates = [&map](const auto& list) {
+        for (const Alternate& a : list) map.emplace_back(a.cp, a.byte);
+    };
+    add_alternates(SHARED_ALTERNATES);
+    if (cp437) add_alternates(CP437_ALTERNATES);
+    // Stable, so that for a code point listed twice the table's entry stays first.
+    std::stable_sort(map.begin(), map.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return map;
+}
+
 }  // namespace
+
+int unicode_to_code_page(char32_t cp, int code_page) {
+    if (cp >= 0x20 && cp < 0x7F) return int(cp);
+    static const ReverseMap map437 = build_reverse_map(CP437_TO_UNICODE, true);
+    static const ReverseMap map850 = build_reverse_map(CP850_TO_UNICODE, false);
+    const ReverseMap& map = code_page == 850 ? map850 : map437;
+    auto it = std::lower_bound(map.begin(), map.end(), cp,
+                               [](const auto& entry, char32_t c) { return entry.first < c; });
+    if (it == map.end() || it->first != cp) return -1;
+    return it->second;
+}
 
 char32_t code_page_to_unicode(std::uint8_t byte, int code_page) {
     return code_page == 850 ? CP850_TO_UNICODE[byte] : CP437_TO_UNICODE[byte];

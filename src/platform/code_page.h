@@ -12,4 +12,9 @@ char32_t code_page_to_unicode(std::uint8_t byte, int code_page = 437);
 std::string code_page_to_utf8(std::uint8_t byte, int code_page = 437);
 void append_utf8(std::string& out, char32_t cp);
 
+// The code page byte whose glyph is `cp` (also accepting the usual alternate
+// code points, such as U+03B2 for the sharp s of 437), or -1 when the code page
+// has no such glyph. U+0020 gives 0x20, never the blank drawn for 0x00.
+int unicode_to_code_page(char32_t cp, int code_page = 437);
+
 }  // namespace tdx

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +95,22 @@ int FileServices::read(FileHandle h, void* buffer, std::size_t size, std::size_t
     return 0;
 }
 
+int FileServices::read_at(FileHandle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    if (int e = fault(FileOp::Read)) return e;
+    auto* p = static_cast<char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::pread(h, p + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 int FileServices::close(FileHandle h) {
     const int injected = fault(FileOp::Close);
     if (::close(h) != 0 && !injected) return errno;
@@ -129,6 +147,14 @@ int FileServices::open_write_create(const std::string& path, std::uint32_t mode,
     return 0;
 }
 
+int FileServices::create_new(const std::string& path, std::uint32_t mode, FileHandle& out) {
+    if (int e = fault(FileOp::Create)) return e;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return errno;
+    out = fd;
+    return 0;
+}
+
 int FileServices::write(FileHandle h, const void* data, std::size_t size, std::size_t& written) {
     written = 0;
     if (int e = fault(FileOp::Write)) return e;
@@ -149,6 +175,14 @@ int FileServices::sync(FileHandle h) {
     if (int e = fault(FileOp::Sync)) return e;
     if (::fsync(h) != 0 && errno != EINVAL && errno != EROFS) return errno;
     return 0;
+}
+
+int FileServices::sync_dir(const std::string& path) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err == EINVAL ? 0 : err;
 }
 
 int FileServices::fchmod(FileHandle h, std::uint32_t mode) {
@@ -218,6 +252,7 @@ int FileServices::free_space(const std::string& path, std::uint64_t& free_bytes,
     struct statvfs vfs{};
     if (::statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0) return errno;
     free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    if (free_bytes > free_limit_) free_bytes = free_limit_;
     cluster = vfs.f_bsize ? vfs.f_bsize : 512;
     return 0;
 }
@@ -226,12 +261,54 @@ bool FileServices::may_write(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
+int FileServices::check_write_access(const std::string& path) {
+    if (int e = fault(FileOp::Access)) return e;
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
 std::string FileServices::resolve_links(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string result = real;
-    std::free(real);
-    return result;
+    std::string current = path;
+    if (current.empty() || current[0] != '/') {
+        std::vector<char> buf(PATH_MAX + 1);
+        if (::getcwd(buf.data(), buf.size())) {
+            std::string cwd = buf.data();
+            if (cwd.back() != '/') cwd += '/';
+            current = cwd + current;
+        }
+    }
+    // Follow the chain by hand rather than with realpath, so that a link whose
+    // target does not exist yet still names that target (saving creates it).
+    // 40 hops is the kernel's own limit for a chain.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
+        if (n <= 0) break;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next[0] != '/') {
+            const auto slash = current.find_last_of('/');
+            next = current.substr(0, slash + 1) + next;
+        }
+        current = next;
+    }
+    return current;
+}
+
+std::uint32_t FileServices::new_file_mode() {
+    // The umask is read from /proc so that it is never changed, even briefly.
+    std::uint32_t mask = 022;
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<std::uint32_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
 }
 
 }  // namespace tdx

@@ -32,7 +32,7 @@ struct DirEntry {
 // The calls that can be made to fail in tests.
 enum class FileOp : std::uint8_t {
     Stat, OpenRead, Read, Close, Create, Write, Sync, Rename, Unlink, Chmod,
-    ListDir, ChangeDir, GetCwd, FreeSpace, MakeDir, OpenWrite, Any
+    ListDir, ChangeDir, GetCwd, FreeSpace, MakeDir, OpenWrite, Access, Any
 };
 
 using FileHandle = int;
@@ -46,6 +46,8 @@ public:
     int open_read(const std::string& path, FileHandle& out);
     // Reads up to `size` bytes; `got` is what was read (0 at the end).
     int read(FileHandle h, void* buffer, std::size_t size, std::size_t& got);
+    // Reads up to `size` bytes from `offset` without moving the file position.
+    int read_at(FileHandle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got);
     int close(FileHandle h);
     // Creates a new, unique file in `dir` (mode 0600 until chmod); its path in `path_out`.
     int create_temp(const std::string& dir, FileHandle& out, std::string& path_out);
@@ -53,9 +55,13 @@ public:
     int open_write_truncate(const std::string& path, FileHandle& out);
     // Creates or truncates a file with the given mode (for devices and new files).
     int open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out);
+    // Creates a file that must not exist yet (EEXIST otherwise), with the given mode.
+    int create_new(const std::string& path, std::uint32_t mode, FileHandle& out);
     // Writes all bytes or fails; `written` tells how many reached the file.
     int write(FileHandle h, const void* data, std::size_t size, std::size_t& written);
     int sync(FileHandle h);
+    // Flushes a directory's entries (after a rename into it); best effort.
+    int sync_dir(const std::string& path);
     int fchmod(FileHandle h, std::uint32_t mode);
     // Best effort: owner and group (fails quietly where the process may not).
     int fchown(FileHandle h, std::uint32_t uid, std::uint32_t gid);
@@ -70,14 +76,21 @@ public:
     int free_space(const std::string& path, std::uint64_t& free_bytes, std::uint64_t& cluster);
     // Whether the process may write into a directory / a file.
     bool may_write(const std::string& path);
-    // The target of a symbolic link, resolved to an absolute path; the path itself
-    // when it is not a link.
+    // 0 when the process may write the existing file, else the errno (EACCES,
+    // EROFS, ...). Unlike may_write it can be made to fail in tests.
+    int check_write_access(const std::string& path);
+    // The file a chain of symbolic links ends at (the target need not exist),
+    // as an absolute path; the path itself, made absolute, when it is no link.
     std::string resolve_links(const std::string& path);
+    // Permission bits a newly created file gets (0666 less the umask).
+    std::uint32_t new_file_mode();
 
     // ---- fault injection (tests) -------------------------------------------
     // The `nth` next call (1 = the very next) of `op` fails with `err`.
     void inject_fault(FileOp op, int err, int nth = 1);
     void clear_faults() { faults_.clear(); }
+    // free_space reports at most `bytes` from now on (a disk that is nearly full).
+    void limit_free_space(std::uint64_t bytes) { free_limit_ = bytes; }
     // Counts calls made of an op since the start (for tests that check nothing ran).
     int calls(FileOp op) const { return call_counts_[static_cast<int>(op)]; }
 
@@ -86,6 +99,7 @@ private:
     // Returns an injected errno for this call, or 0.
     int fault(FileOp op);
     std::vector<Fault> faults_;
+    std::uint64_t free_limit_ = ~std::uint64_t{0};
     int call_counts_[static_cast<int>(FileOp::Any) + 1] = {};
 };
 

@@ -92,7 +92,12 @@ void HeadlessPlatform::take_step() {
 }
 
 void HeadlessPlatform::wait_event_or_tick() {
-    if (!queue_.empty()) return;
+    // Time passes while a caller waits with input already pending (a tick wait,
+    // a beep), as it does on a real machine.
+    if (!queue_.empty()) {
+        ++clock_;
+        return;
+    }
     present();
     take_step();
 }

@@ -46,7 +46,8 @@ public:
     void alt_key(KeyEvent k);
     void paste(std::string text);
     void mouse_at(int x, int y, bool left_down);
-    // Lets the clock run `n` ticks (one tick per wait of the editor).
+    // Lets the clock run `n` ticks (one tick per wait of the editor). The clock
+    // also moves one tick whenever the editor waits with input already queued.
     void advance(int n);
     // Runs `fn` when the editor next waits (after all earlier steps were used).
     void check(std::function<void()> fn);

@@ -132,6 +132,13 @@ struct KeyboardAbilities {
     bool lock_states = false;    // Caps Lock and Num Lock states are known
 };
 
+// The size of the terminal (or window) the grid is shown in, in cells.
+struct TerminalSize {
+    int cols = SCREEN_COLS;
+    int rows = MAX_SCREEN_ROWS;
+    bool operator==(const TerminalSize&) const = default;
+};
+
 // The platform. Video memory is plain memory here; the implementations present it.
 // Input is one ordered queue of events: each service looks only at the head, so
 // a key, an Alt tap and a mouse change are seen in the order they happened.
@@ -144,6 +151,9 @@ public:
     GraphicsMemory graphics;
 
     virtual AdapterClass adapter_class() const = 0;
+    // The cells the display can show (it may change while the editor runs:
+    // the adapter class follows it). Platforms without a terminal: the largest grid.
+    virtual TerminalSize terminal_size() const { return {}; }
     // Rows of the text grid in the current mode (25, 43 or 50).
     int text_rows() const { return text_rows_; }
     std::uint8_t video_mode() const { return video_mode_; }

@@ -1,14 +1,41 @@
 // The terminal platform: the product's platform over a Linux terminal.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.h"
+#include "platform/terminal_output.h"
 
 namespace tdx {
 
 // Creates the terminal platform on standard input and output; nullptr (with a
 // one-line reason in `error`) when they are not a terminal or raw mode fails.
+// The terminal is restored on every way out of the process: the platform's
+// destruction, exit(), the signals that end a process, and crashes. On SIGHUP
+// and SIGTERM the platform's waits run `terminate_handler`, restore the
+// terminal and end the process with exit code 1.
 std::unique_ptr<Platform> make_terminal_platform(std::string& error);
+
+// ---- pieces of the terminal platform that depend on no terminal ----------------
+
+// What the environment says about the terminal.
+struct TerminalTraits {
+    ColorMode color = ColorMode::Ansi16;
+    bool mouse = false;          // an xterm-compatible terminal: SGR mouse reports
+    bool linux_console = false;  // the Linux virtual console
+};
+// From TERM, COLORTERM and whether NO_COLOR is set (and not empty).
+TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color);
+
+// The adapter a terminal of this many rows stands for.
+AdapterClass adapter_for_terminal(int rows, bool monochrome);
+
+// BIOS clock ticks (65536 / 1193182 s each) in a span of nanoseconds, and the
+// first nanosecond of a tick.
+std::uint32_t ticks_in_ns(std::int64_t ns);
+std::int64_t tick_start_ns(std::uint64_t tick);
 
 }  // namespace tdx

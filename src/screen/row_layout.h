@@ -19,23 +19,60 @@ struct RowParams {
     std::uint8_t word_wrap = 0;          // 0 screen width, 1 print width, 2 column 250
 };
 
+// The widest a row may be cut at: wrapping "at column 250" and the 8-bit print
+// width both stop here.
+constexpr int MAX_WRAP_WIDTH = 250;
+
+// ---- pure pieces -------------------------------------------------------------
+
+// Bytes of the line break that starts at p (0 when none). Every test for a line
+// break in the layout, the cursor movement and the editing goes through these
+// two, and they through TextStore::is_line_break.
+int line_break_length(const TextStore& store, TextPos p);
+// Bytes of the line break that ends just before p (0 when none); never looks
+// below `first`.
+int line_break_before(const TextStore& store, TextPos first, TextPos p);
+
+// The text column after the unit (byte, or line break) at q that starts at
+// text column `col`: printable bytes, a line break and the end mark take one
+// cell, a tab runs to the next tab stop, other control bytes take two.
+// `length` receives the unit's byte count.
+int advance_column(const TextStore& store, const Document& doc, TextPos q, int col, int tab_width,
+                   int* length);
+
 // The start of the row after the row that starts at `p` (steps 2-5 of the rule).
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);
 // Last column a row [start, next) occupies (display width - 1; 255 when empty).
 std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos start, TextPos next,
                        std::uint8_t tab_width);
+// The text column at which the byte at `pos` starts, in the row that starts at `start`.
+int text_column_of(const TextStore& store, const Document& doc, TextPos start, TextPos pos,
+                   std::uint8_t tab_width);
+// The start of the line (the byte after the previous line break, or
+// text_start) holding the byte before `pos`, after stepping back over a line
+// break that ends just before `pos`.
+TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos);
+
+// ---- the current document's window ------------------------------------------
 
 // W from word_wrap and the document's type size.
 std::uint8_t wrap_width_for(const Editor& ed, const Document& doc);
 RowParams row_params(const Editor& ed);
 
 void compute_next_row_start(Editor& ed, int n);
-// Steps row_start[1] back by k display rows; false when already at the top.
+// Steps row_start[1] back by k display rows and sets row_start[0] to the row
+// above it; false (nothing changed) when row_start[1] already was text_start.
 bool scroll_back_rows(Editor& ed, int k);
 std::uint8_t row_display_width(const Editor& ed, int n);
+// row_display_width as a signed column: -1 for an empty row.
+int row_last_column(const Editor& ed, int n);
 int last_text_row(const Editor& ed);
 void pos_from_cell(Editor& ed);
 void reset_window_to_text_start(Editor& ed);
+// Places the window so that the display row holding `pos` is window row `row`
+// (or as low as the text allows when fewer rows lie above it): sets
+// row_start[1], and row_start[0] to the row above it. The caller redraws.
+void place_row_in_window(Editor& ed, TextPos pos, int row);
 void relayout_window(Editor& ed);
 
 }  // namespace tdx

@@ -20,8 +20,27 @@ struct WindowState {
 
 struct StatusState {
     bool status_refresh_pending = false;
-    std::uint8_t last_kbd_flags = 0xFF;  // 0xFF forces the next refresh
+    std::uint8_t last_kbd_flags = 0xFF;  // lock bits at the last refresh; 0xFF forces the next one
     std::uint8_t hbar_thumb_col = 0;     // 0 = none drawn
+    std::uint8_t known_kbd_flags = 0;    // the lock bits last read from the platform
 };
+
+// Where a window lies on the screen. Pure data of the layout, the split and the
+// window's number, so that each window of a split screen (in either type size)
+// is placed by the same rules.
+struct WindowGeometry {
+    int first_row = 1;     // row of window row 1: a screen row, or a large row in large type
+    int rows = 23;         // text rows of the window
+    bool large = false;    // drawn with large cells on the graphics screen
+    int first_col = 1;     // column of the first text cell (screen column 1, large column 0)
+    int cell_top = 1;      // the small-cell rows the window covers: its left margin
+    int cell_bottom = 23;  //   and its scroll bar (column 79) span these
+    int status_row = 24;   // the row of the window's status line
+};
+
+// The geometry of window `window` (1 or 2) for a screen layout and split state.
+// `large_type` is the window's document being in large type.
+WindowGeometry compute_window_geometry(ScreenLayout layout, bool split, int window, int current_doc,
+                                       bool large_type);
 
 }  // namespace tdx

@@ -1,6 +1,8 @@
 // Drawing rows and windows, and scrolling a window by one row.
 #pragma once
 
+#include "screen/window.h"
+
 namespace tdx {
 
 struct Editor;
@@ -15,7 +17,10 @@ void redraw_windows(Editor& ed);
 void scroll_up_one_row(Editor& ed);
 void scroll_down_one_row(Editor& ed);
 void draw_window_scroll_bar(Editor& ed);
-// Screen row of window row n of the current window (split screen included).
+// The geometry of the current window.
+WindowGeometry window_geometry(const Editor& ed);
+// Screen row of window row n of the current window (split screen included); a
+// large row for a document in large type.
 int window_screen_row(const Editor& ed, int n);
 // Rows below the window's first row that the current window is shifted by
 // (the divider row when file 2 is current in a split screen; 0 otherwise).

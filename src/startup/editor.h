@@ -41,6 +41,7 @@ struct Editor {
     SearchState search;
 
     Document& doc() { return text.doc(); }
+    const Document& doc() const { return text.doc(); }
 };
 
 }  // namespace tdx

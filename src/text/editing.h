@@ -23,6 +23,9 @@ Next type_char(Editor& ed, std::uint8_t b);
 Next insert_line_break(Editor& ed);
 Next delete_before(Editor& ed);
 Next delete_at(Editor& ed);
+// Re-lays and redraws the rows an edit changed. `row` is the window row that
+// held the first changed byte (0: the row above the window), with the row
+// starts below it already moved with the text.
 void relayout_after_edit(Editor& ed, int row);
 
 }  // namespace tdx

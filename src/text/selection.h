@@ -32,6 +32,10 @@ void select_char_at_cursor(Editor& ed);
 void cancel_selection(Editor& ed);
 void delete_range(Editor& ed);
 
+// A movement key with Shift held or in select mode: starts a selection anchored
+// at the cursor unless a range is highlighted, moves, and updates the highlight.
+void extend_selection_by_key(Editor& ed, std::uint8_t scan_code);
+
 // The Edit commands and the keys that run them.
 Next cmd_cut(Editor& ed);
 Next cmd_copy(Editor& ed);
@@ -43,5 +47,16 @@ Next cmd_toggle_select_mode(Editor& ed);
 Next delete_highlighted(Editor& ed);
 // Text pasted through the terminal: inserted at the cursor as typed, in one block.
 Next insert_pasted_text(Editor& ed, const std::string& text);
+
+// Window placement for commands that move the cursor out of sight (Paste, a
+// deleted range above the window, Find and Change): the start of the display
+// row that holds position p, and a re-laid window whose row `row` (1 = first)
+// is the cursor's row, or as near to it as the start of the text allows.
+TextPos display_row_start(Editor& ed, TextPos p);
+void place_cursor_row(Editor& ed, int row);
+// Recomputes the window's row table from its first row, without drawing.
+void relayout_from_first_row(Editor& ed);
+// The cursor lies at or after the start of the row below the window.
+bool cursor_below_window(const Editor& ed);
 
 }  // namespace tdx

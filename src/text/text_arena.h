@@ -38,8 +38,14 @@ constexpr std::uint64_t DEFAULT_ARENA_SIZE = 512ull << 20;
 // Entries of a window's row-start table (48 visible rows of 50-line mode and room to spare).
 constexpr int ROW_START_ENTRIES = 52;
 
-// The memory block with its movable gap. Logical position p maps to physical
-// p when p < gap_pos, else to p + gap_len.
+// The memory block with its movable gap. The used bytes below `clip_start`
+// are stored as: the bytes before the gap (logical == physical), the gap (the
+// free bytes), then `gap_above()` bytes of text that sit `gap_len()` higher
+// than their logical position. Everything else (support data, the clipboard,
+// the guard) is at logical == physical. So logical p maps to p + gap_len when
+// gap_pos <= p < gap_pos + gap_above, else to p. Logical positions in the free
+// space have no storage of their own; with the gap at the end of the used text
+// (gap_above() == 0) the whole layout is physically the packed one.
 class TextArena {
 public:
     TextArena() = default;
@@ -59,30 +65,47 @@ public:
     void write(TextPos first, const std::uint8_t* data, std::uint64_t n);
     std::string copy_out(TextPos first, TextPos end) const;
     // Calls fn with the physical spans that make up [first, end), in order (at
-    // most two: before and after the gap). For saving and searching.
+    // most two for a range of text: before and after the gap). For saving and searching.
     void for_each_span(TextPos first, TextPos end,
                        const std::function<void(const std::uint8_t*, std::size_t)>& fn) const;
 
-    // The gap: logical position and length (the free bytes).
+    // The gap: logical position and length (the free bytes), and the number of
+    // text bytes stored above it (0 when the gap is at the end of the text).
     TextPos gap_pos() const { return gap_pos_; }
     std::uint64_t gap_len() const { return gap_len_; }
-    // Moves the gap so that it starts at logical p (p <= the gap's end bound the
-    // caller knows); costs |p - gap_pos| bytes of copying.
+    std::uint64_t gap_above() const { return gap_above_; }
+    // Moves the gap so that it starts at logical p, a position of the text (never
+    // below its start, at most gap_pos + gap_above); costs |p - gap_pos| bytes of copying.
     void move_gap(TextPos p);
-    // Sets up the gap directly (start-up and the store's own bookkeeping).
-    void set_gap(TextPos pos, std::uint64_t len) { gap_pos_ = pos; gap_len_ = len; }
-    // Writable physical span of the gap, for reading a file straight into it.
-    std::span<std::uint8_t> gap_span();
-    // Gives memory above `from` (physical) back to the system (after a large block was freed).
+    // Sets up the gap directly with no text above it (start-up and the store's
+    // own bookkeeping once the gap is at the end of the text).
+    void set_gap(TextPos pos, std::uint64_t len) { gap_pos_ = pos; gap_len_ = len; gap_above_ = 0; }
+    // n bytes at logical p come out of the gap (their contents are undefined);
+    // the text from p on moves up by n logically. n <= gap_len.
+    void open_at(TextPos p, std::uint64_t n);
+    // The n bytes at logical first go into the gap; the text after them moves down.
+    void close_range(TextPos first, std::uint64_t n);
+    // Writable physical span of the gap, for reading a file straight into it
+    // (its first byte is logical gap_pos), or as scratch memory that lasts until
+    // the next change of the text or the clipboard.
+    std::span<std::uint8_t> gap_span() { return {base_ + gap_pos_, static_cast<std::size_t>(gap_len_)}; }
+    // The byte of logical p in memory; the bytes after it are contiguous up to
+    // the gap (below it), the end of the text above it, or the end of the arena.
+    std::uint8_t* data_at(TextPos p) { return base_ + physical(p); }
+    const std::uint8_t* data_at(TextPos p) const { return base_ + physical(p); }
+    // Gives the whole memory pages inside the gap at or above physical `from`
+    // back to the system (after a large block was freed). The text is untouched.
     void release_pages_above(std::uint64_t from);
 
 private:
-    std::uint64_t physical(TextPos p) const { return p < gap_pos_ ? p : p + gap_len_; }
+    std::uint64_t physical(TextPos p) const { return p - gap_pos_ < gap_above_ ? p + gap_len_ : p; }
 
     std::uint8_t* base_ = nullptr;
     std::uint64_t size_ = 0;
+    std::uint64_t page_size_ = 4096;
     TextPos gap_pos_ = 0;
     std::uint64_t gap_len_ = 0;
+    std::uint64_t gap_above_ = 0;
 };
 
 // The per-file record.
@@ -107,7 +130,10 @@ struct Document {
 enum class LoadMode : std::uint8_t { Open, Merge };
 
 // The arena with both documents and the clipboard, and the primitives of the
-// packed layout. Positions and numbers are logical throughout.
+// packed layout. Positions and numbers are logical throughout. Text changes go
+// through open_gap / remove_range (or the algorithms built on them), which keep
+// the arena's gap in step with `used_top` and `clip_start`: code outside never
+// sets `text_end`, `used_top` or `clip_start` itself.
 struct TextStore {
     TextArena arena;
     std::array<Document, 2> docs;  // file 1 and file 2
@@ -115,6 +141,10 @@ struct TextStore {
     TextPos arena_base = 0;        // start of file 1's text (after the support data)
     TextPos clip_start = 0;        // first byte of the clipboard; arena_end when empty
     TextPos arena_end = 0;         // first byte of the guard paragraph
+    // The last support block added (for trim_support_data): its start, data length and spare bytes.
+    TextPos support_last_start = NULL_POS;
+    std::uint64_t support_last_size = 0;
+    std::uint64_t support_last_spare = 0;
 
     Document& doc() { return docs[current_doc - 1]; }
     const Document& doc() const { return docs[current_doc - 1]; }
@@ -123,74 +153,97 @@ struct TextStore {
 
     // ---- start-up ------------------------------------------------------------
     // Reserves the arena, empties the clipboard and writes the guard; the support
-    // region starts at 0. False when the memory cannot be had.
+    // region starts at 0 and both documents are empty. False when the memory
+    // cannot be had.
     bool init(std::uint64_t size);
     // Appends a support file's bytes at the next paragraph boundary followed by
     // 0x1A (plus `reserve_after` spare bytes); returns its position, or NULL_POS
-    // when it would not leave room for both documents, the guard and the
-    // minimum. Moves arena_base past it. Only before set_up_documents.
+    // when it would not leave room for both documents' end markers, the guard
+    // and one paragraph of free text (or a document is not empty). Moves
+    // arena_base past it. Only before set_up_documents.
     TextPos add_support_data(std::span<const std::uint8_t> data, std::uint64_t reserve_after = 0);
-    // Gives back the last `n` bytes of the support data (the unused font set).
+    // Gives back the last `n` bytes of the last support block's data (the unused
+    // font set); its 0x1A moves down with them. Only while both documents are empty.
     void trim_support_data(std::uint64_t n);
-    // Both documents set up as new: file 1 at arena_base, file 2 right after it.
+    // Both documents set up as new: file 1 at arena_base, file 2 right after it,
+    // both in `dir_path` and `video_mode`; file 1 current. The clipboard stays.
     void set_up_documents(const std::string& dir_path, std::uint8_t video_mode);
 
     // ---- primitives ------------------------------------------------------------
+    // The one test for a line break (CR LF or LF CR at p).
     bool is_line_break(TextPos p) const;
     std::uint8_t byte_at(TextPos p) const { return arena.byte_at(p); }
-    // Copies first..last (inclusive) to dest onward, ascending (dest <= first).
+    // Copies first..last (inclusive) to dest onward, ascending (dest <= first);
+    // returns the last position written. Raw block moves: they change no record
+    // and, when a range reaches the gap, first move the gap to the end of the text.
     TextPos move_down(TextPos first, TextPos last, TextPos dest);
-    // Copies first..last so that `last` lands on dest_last, descending (dest_last >= last).
+    // Copies first..last so that `last` lands on dest_last, descending (dest_last
+    // >= last); returns the first position written.
     TextPos move_up(TextPos first, TextPos last, TextPos dest_last);
-    // Opens n bytes at p in the current document: text_end and used_top grow by n.
+    // Opens n bytes at p in the current document: text_end and used_top grow by
+    // n. The n bytes from p hold what stood there before until overwritten.
     void open_gap(TextPos p, std::uint64_t n);
     // Removes first..last (inclusive) from the current document's text.
     void remove_range(TextPos first, TextPos last);
     void relocate_file2();
     void share_used_top();
     void sync_documents();
-    // Empties the current document (New, Open, a failed command-line load).
+    // Empties the current document (New, Open, a failed command-line load). The
+    // caller clears the selection.
     void reset_document();
     std::uint64_t free_bytes() const;
     TextPos used_top() const { return doc().used_top; }
+    // Moves the gap to the end of the text, so that the free space is physically
+    // the bytes between used_top and clip_start (costs the text above the gap).
+    void move_gap_to_end();
 
     // ---- algorithms --------------------------------------------------------------
+    // The text-changing algorithms below set `modified` and clear `omit_eof_marker`.
     // Insert one byte at the cursor; false (nothing changed) when it does not fit.
     // A CR asks for two free bytes so that the LF after it cannot fail alone.
     bool insert_byte(std::uint8_t b);
-    // Steps the cursor back one byte and removes that byte.
+    // Steps the cursor back one byte and removes that byte (nothing at text_start).
     void delete_byte_before_cursor();
     // Removes sel_start..sel_end (an END_MARKER end stops one byte earlier); the
     // cursor goes to sel_start. Nothing happens for a range of only the marker.
     void remove_selection(TextPos sel_start, TextPos sel_end);
     // Opens a gap of data.size() at the cursor, copies data in, cursor after it.
-    void insert_block(std::span<const std::uint8_t> data);
-    // The gap procedure for loading: moves the rest of the document (and file 2)
-    // up to the clipboard and returns the free span at the cursor to read into.
+    // False (nothing changed) when it does not fit. `data` must not point into the arena.
+    bool insert_block(std::span<const std::uint8_t> data);
+    // The gap procedure for loading (Open: after reset_document): the rest of the
+    // document (and file 2) is moved up to the clipboard, and the free span at the
+    // cursor is returned to read the file into (read at most its size).
     std::span<std::uint8_t> begin_load(LoadMode mode);
-    // Ends the gap procedure after `n` bytes were read into the span: the end
-    // marker rules (a final 0x1A becomes the marker) and the moved block back.
+    // Ends the gap procedure after `n` bytes were read into the span: a final 0x1A
+    // becomes the end marker, else a marker follows the text (Open sets
+    // omit_eof_marker then); the moved block follows the new text. Open leaves the
+    // document unmodified, Merge marks it modified; the cursor stays at the start
+    // of the new bytes; sync_documents runs.
     void finish_load(LoadMode mode, std::uint64_t n);
-    // Abandons a load: the arena is as before begin_load.
+    // Abandons a load: the text is as before begin_load.
     void cancel_load(LoadMode mode);
-    // Whether a file of `size` bytes fits (Open: size <= free after emptying;
-    // Merge: size + 1 <= free).
+    // Whether a file of `size` bytes fits (Open: size <= free plus the current
+    // text, which Open gives up; Merge: size + 1 <= free).
     bool load_fits(std::uint64_t size, LoadMode mode) const;
 
     // ---- clipboard -----------------------------------------------------------
     std::uint64_t clipboard_size() const { return arena_end - clip_start; }
-    // Copy first..last into the clipboard, replacing it; false when it does not fit.
+    // Copy first..last into the clipboard, replacing it; false when it does not
+    // fit. An end on the END_MARKER stops one byte earlier; the marker alone copies nothing.
     bool copy_to_clipboard(TextPos first, TextPos last);
-    // Append first..last to the clipboard; false when it does not fit.
+    // Append first..last to the clipboard; false when it does not fit (same end rule).
     bool append_to_clipboard(TextPos first, TextPos last);
     // The paragraph room check of Paste; false when it does not fit.
     bool paste_fits() const;
-    // Inserts the clipboard at the cursor; the cursor ends after it.
+    // Inserts the clipboard at the cursor; the cursor ends after it. The caller
+    // checks paste_fits first.
     void paste_clipboard();
     void clear_clipboard();
     std::string clipboard_text() const { return arena.copy_out(clip_start, arena_end); }
-    // Places n bytes as the clipboard ending at arena_end (start-up load of
-    // the clipboard file); returns the span to read into, empty when it does not fit.
+    // Places n bytes as the clipboard ending at arena_end (start-up load of the
+    // clipboard file: n is the file's size less a final 0x1A); returns the span
+    // of n bytes to read into, empty (nothing changed) when it does not fit. A
+    // failed read is undone with clear_clipboard.
     std::span<std::uint8_t> begin_clipboard_load(std::uint64_t n);
 
     // ---- checks (tests and debug builds) ----------------------------------------

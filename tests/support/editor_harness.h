@@ -3,6 +3,7 @@
 // script of keys, mouse events and clock ticks through the real main loop.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the editor if needed (a Release build in build/) and starts it with the
+# given arguments: ./run.sh [switches] [FILE1 [FILE2]]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+if [ ! -x "$here/build/tandrix" ] || [ -n "$(find "$here/src" "$here/CMakeLists.txt" -newer "$here/build/tandrix" -print -quit 2>/dev/null)" ]; then
+  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DTANDRIX_TESTS=OFF -DTANDRIX_BENCH=OFF >/dev/null
+  cmake --build "$here/build" -j"$(nproc)" --target tandrix >/dev/null
+fi
+exec "$here/build/tandrix" "$@"

@@ -1,0 +1,122 @@
+// Documents to and from files: the fit check, the gap procedure around a read,
+// and the write with its Retry/Cancel question.
+#include "files/document_io.h"
+
+#include <algorithm>
+
+#include "files/dos_errors.h"
+#include "files/file_paths.h"
+#include "screen/status_line.h"
+#include "screen/window_render.h"
+#include "startup/editor.h"
+#include "ui/message_box.h"
+
+namespace tdx {
+
+namespace {
+
+// The end byte that follows a saved text lives here, outside the arena, so that
+// the bytes of a save can be gathered without touching the arena.
+constexpr std::uint8_t END_BYTE[1] = {END_MARKER};
+
+void append_text_spans(const TextStore& text, TextPos first, TextPos end, ByteRanges& out) {
+    if (end <= first) return;
+    text.arena.for_each_span(first, end, [&out](const std::uint8_t* p, std::size_t n) {
+        if (n) out.emplace_back(p, n);
+    });
+}
+
+}  // namespace
+
+std::string document_path(const Document& doc) {
+    return join_path(doc.dir_path, doc.file_name);
+}
+
+void follow_document_dir(Editor& ed) {
+    const std::string& dir = ed.doc().dir_path;
+    if (!dir.empty()) ed.platform.files().change_dir(dir);
+}
+
+MessageValue message_for(Editor& ed, const FileError& error) {
+    if (error.own) return error.own;
+    return message_for_errno(ed, error.err, error.writing ? IoDirection::Write : IoDirection::Read,
+                             error.missing_dir ? MissingIs::Directory : MissingIs::File);
+}
+
+ProbeResult probe_name(Editor& ed, const std::string& path) {
+    return probe_file(ed.platform.files(), path);
+}
+
+bool fits_in_arena(Editor& ed, std::uint64_t size, DialogMode mode) {
+    switch (mode) {
+    case DialogMode::Open: return ed.text.load_fits(size, LoadMode::Open);
+    case DialogMode::Merge: return ed.text.load_fits(size, LoadMode::Merge);
+    case DialogMode::SaveAs: return true;
+    }
+    return true;
+}
+
+MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mode) {
+    TextStore& text = ed.text;
+    // Open reuses the emptied document's end marker, so a file as large as the
+    // free space fits; Merge keeps one byte back for an end marker of its own.
+    const std::uint64_t free_bytes = text.free_bytes();
+    const std::uint64_t room = mode == LoadMode::Open ? free_bytes : (free_bytes ? free_bytes - 1 : 0);
+    std::span<std::uint8_t> span = text.begin_load(mode);
+    std::span<std::uint8_t> dest = span.first(static_cast<std::size_t>(std::min<std::uint64_t>(room, span.size())));
+    const ReadResult r = read_file_into(ed.platform.files(), path, dest);
+    if (r.error.failed() || r.overflow) {
+        text.cancel_load(mode);
+        return r.error.failed() ? message_for(ed, r.error) : MSG_NOT_ENOUGH_MEMORY_FOR_FILE;
+    }
+    text.finish_load(mode, r.got);
+    return 0;
+}
+
+ByteRanges document_bytes(const TextStore& text, const Document& doc) {
+    ByteRanges out;
+    append_text_spans(text, doc.text_start, doc.text_end, out);
+    if (!doc.omit_eof_marker) out.emplace_back(END_BYTE, 1);
+    return out;
+}
+
+bool write_file_with_retry(Editor& ed, const std::string& path, const std::function<ByteRanges()>& data,
+                           const SaveOptions& options) {
+    FileServices& fs = ed.platform.files();
+    for (;;) {
+        const SaveResult r = save_file(fs, path, data(), options);
+        ed.files.existing_size = r.existing_size;
+        if (!r.error.failed()) return true;
+        error_box(ed, error_message_text(ed, message_for(ed, r.error)));
+        if (retry_cancel_box(ed) != 2) return false;
+        // Retry: the box goes and the whole write starts again, probe included.
+        redraw_windows(ed);
+        const ProbeResult p = probe_file(fs, path);
+        ed.files.existing_size = p.found() ? p.info.size : 0;
+    }
+}
+
+bool write_document_file(Editor& ed, const std::string& path) {
+    ed.text.sync_documents();
+    const bool ok = write_file_with_retry(ed, path, [&ed] { return document_bytes(ed.text, ed.doc()); });
+    if (ok) {
+        ed.doc().modified = false;
+        ed.doc().untitled = false;
+        request_status_refresh(ed);
+    }
+    return ok;
+}
+
+bool write_block_file(Editor& ed, const std::string& path, TextPos start) {
+    return write_file_with_retry(ed, path, [&ed, start] {
+        const TextStore& text = ed.text;
+        TextPos end = start;
+        while (end < text.arena_end && text.byte_at(end) != END_MARKER) ++end;
+        ByteRanges out;
+        append_text_spans(text, start, end, out);
+        if (!ed.doc().omit_eof_marker) out.emplace_back(END_BYTE, 1);
+        return out;
+    });
+}
+
+}  // namespace tdx

@@ -1,0 +1,28 @@
+// Reserved memory over an anonymous private mapping (MAP_NORESERVE): pages the
+// text never reaches are never backed.
+#include "platform/memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace tdx {
+
+std::uint8_t* reserve_memory(std::uint64_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+}
+
+void free_memory(std::uint8_t* base, std::uint64_t size) {
+    if (base) ::munmap(base, size);
+}
+
+void release_pages(std::uint8_t* first, std::uint64_t size) {
+    if (first && size) ::madvise(first, size, MADV_DONTNEED);
+}
+
+std::uint64_t memory_page_size() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::uint64_t>(page) : 4096;
+}
+
+}  // namespace tdx

@@ -1,0 +1,19 @@
+// Pictures of the screen as PNG files: the text memory drawn with the type
+// font's glyph shapes and the CGA colours, or the graphics memory in mode 6.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/screen_output.h"
+
+namespace tdx {
+
+// Writes the screen of `p` as a 640-pixel-wide PNG: text modes as 8 x 16 cells
+// (the platform's text rows by 80 columns), the graphics mode as its 640 x 200
+// bitmap with every pixel row doubled. The glyphs are those of the loaded type
+// font, or of the font file in the source tree when none is loaded. False when
+// the file cannot be written.
+bool write_screen_png(const Platform& p, const ScreenState& s, const std::string& path);
+
+}  // namespace tdx

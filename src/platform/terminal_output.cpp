@@ -1,0 +1,280 @@
+// The terminal output encoder: frame differences as escape sequences.
+#include "platform/terminal_output.h"
+
+#include "platform/code_page.h"
+
+namespace tdx {
+
+namespace {
+
+// The default EGA/VGA text palette, by CGA index (bits: 1 blue, 2 green, 4 red,
+// 8 intense). Brown is AA5500, not AAAA00.
+constexpr std::uint32_t CGA_RGB[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// SGR colour numbers order the bits red, green, blue; CGA orders them blue,
+// green, red. The intense bit stays.
+int ansi_index(int cga) { return (cga & 0xA) | ((cga & 1) << 2) | ((cga >> 2) & 1); }
+
+// The entry of the 256-colour cube or grey ramp nearest to an RGB colour (the
+// first 16 entries are left out: their colours differ between terminals).
+int nearest_256(std::uint32_t rgb) {
+    const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
+    int best = 16;
+    long best_distance = -1;
+    auto consider = [&](int index, int cr, int cg, int cb) {
+        const long d = long(r - cr) * (r - cr) + long(g - cg) * (g - cg) + long(b - cb) * (b - cb);
+        if (best_distance < 0 || d < best_distance) best_distance = d, best = index;
+    };
+    for (int i = 0; i < 216; ++i) consider(16 + i, LEVELS[i / 36], LEVELS[i / 6 % 6], LEVELS[i % 6]);
+    for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+    return best;
+}
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+constexpr const char* SYNC_BEGIN = "\x1b[?2026h";
+constexpr const char* SYNC_END = "\x1b[?2026l";
+constexpr const char* CURSOR_HIDE = "\x1b[?25l";
+constexpr const char* CURSOR_SHOW = "\x1b[?25h";
+
+}  // namespace
+
+TerminalOutput::TerminalOutput(OutputOptions options) {
+    set_options(options);
+}
+
+void TerminalOutput::set_options(const OutputOptions& options) {
+    options_ = options;
+    for (int c = 0; c < 16; ++c) {
+        const std::uint32_t rgb = CGA_RGB[c];
+        std::string fg, bg;
+        switch (options_.color) {
+        case ColorMode::TrueColor: {
+            const std::string triple = std::to_string(rgb >> 16) + ";" + std::to_string((rgb >> 8) & 0xFF) + ";" +
+                                       std::to_string(rgb & 0xFF);
+            fg = "38;2;" + triple;
+            bg = "48;2;" + triple;
+            break;
+        }
+        case ColorMode::Palette256:
+            fg = "38;5;" + std::to_string(nearest_256(rgb));
+            bg = "48;5;" + std::to_string(nearest_256(rgb));
+            break;
+        case ColorMode::Ansi16:
+        case ColorMode::LinuxConsole: {
+            const int a = ansi_index(c);
+            fg = std::to_string(a < 8 ? 30 + a : 90 + a - 8);
+            bg = std::to_string(a < 8 ? 40 + a : 100 + a - 8);
+            break;
+        }
+        case ColorMode::Mono:
+            break;
+        }
+        fg_sgr_[c] = fg;
+        bg_sgr_[c] = bg;
+    }
+    valid_ = false;
+}
+
+void TerminalOutput::set_terminal_size(int cols, int rows) {
+    if (cols == term_cols_ && rows == term_rows_) return;
+    term_cols_ = cols;
+    term_rows_ = rows;
+    valid_ = false;
+    notice_shown_ = false;
+}
+
+std::string TerminalOutput::small_terminal_notice(int grid_rows, int cols, int rows) {
+    std::string text = "Tandrix Editor needs a terminal of " + std::to_string(SCREEN_COLS) + " x " +
+                       std::to_string(grid_rows) + "; this one is " + std::to_string(cols) + " x " +
+                       std::to_string(rows) + ".";
+    if (cols > 0 && int(text.size()) > cols) text.resize(std::size_t(cols));
+    return text;
+}
+
+// ---- attributes -------------------------------------------------------------
+
+bool TerminalOutput::invisible(std::uint8_t attr) const {
+    // A monochrome adapter shows nothing for black on black (blink and intensity aside).
+    return options_.color == ColorMode::Mono && (attr & 0x77) == 0;
+}
+
+TerminalOutput::Rendition TerminalOutput::rendition(std::uint8_t attr) const {
+    Rendition r;
+    const int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x0F;  // bit 7 is a bright background, never blink
+    switch (options_.color) {
+    case ColorMode::Mono:
+        // Monochrome attributes: 0x70 reverse, 0x01 underline, bit 3 bold.
+        if (invisible(attr)) return r;
+        r.reverse = (attr & 0x77) == 0x70;
+        r.underline = !r.reverse && (attr & 0x77) == 0x01;
+        r.bold = (attr & 0x08) != 0;
+        return r;
+    case ColorMode::LinuxConsole:
+        bg &= 7;  // no bright backgrounds: the dim colour stands for it
+        break;
+    default:
+        break;
+    }
+    r.fg = std::int8_t(fg);
+    r.bg = std::int8_t(bg);
+    return r;
+}
+
+void TerminalOutput::set_rendition(std::string& out, const Rendition& r) {
+    if (rendition_known_ && r == current_) return;
+    const bool same_flags = rendition_known_ && r.bold == current_.bold && r.underline == current_.underline &&
+                            r.reverse == current_.reverse;
+    out += "\x1b[";
+    if (same_flags && r.fg >= 0 && r.bg >= 0 && current_.fg >= 0 && current_.bg >= 0) {
+        // Only what changed: the foreground, the background or both.
+        if (r.fg != current_.fg) out += fg_sgr_[std::size_t(r.fg)];
+        if (r.fg != current_.fg && r.bg != current_.bg) out += ';';
+        if (r.bg != current_.bg) out += bg_sgr_[std::size_t(r.bg)];
+    } else {
+        out += '0';
+        if (r.bold) out += ";1";
+        if (r.underline) out += ";4";
+        if (r.reverse) out += ";7";
+        if (r.fg >= 0) out += ";" + fg_sgr_[std::size_t(r.fg)];
+        if (r.bg >= 0) out += ";" + bg_sgr_[std::size_t(r.bg)];
+    }
+    out += 'm';
+    current_ = r;
+    rendition_known_ = true;
+}
+
+void TerminalOutput::put_glyph(std::string& out, const Cell& cell) {
+    if (invisible(cell.attr))
+        out += ' ';
+    else
+        append_utf8(out, code_page_to_unicode(cell.ch, options_.code_page));
+}
+
+// ---- cursor moves -------------------------------------------------------------
+
+void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col) {
+    if (cur_row_ == row && cur_col_ == col) return;
+    // Absolute position: always possible.
+    std::string best = "\x1b[";
+    if (row > 0 || col > 0) append_number(best, row + 1);
+    if (col > 0) {
+        best += ';';
+        append_number(best, col + 1);
+    }
+    best += 'H';
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    auto relative = [](int n, char final_byte) {
+        std::string s = "\x1b[";
+        if (n > 1) s += std::to_string(n);
+        s += final_byte;
+        return s;
+    };
+    if (cur_row_ >= 0 && cur_col_ >= 0) {
+        const int dr = row - cur_row_;
+        std::string vertical = dr > 0 ? relative(dr, 'B') : dr < 0 ? relative(-dr, 'A') : "";
+        if (col == cur_col_) consider(vertical);
+        if (col == 0) consider("\r" + vertical);
+        if (dr == 0 && col > cur_col_) {
+            consider(relative(col - cur_col_, 'C'));
+            // Writing the unchanged cells again can be shorter than a move.
+            if (col - cur_col_ <= 4) {
+                std::string again;
+                bool same = true;
+                for (int c = cur_col_; c < col && same; ++c) {
+                    const Cell& cell = text.at(row, c);
+                    same = rendition_known_ && rendition(cell.attr) == current_;
+                    put_glyph(again, cell);
+                }
+                if (same) consider(again);
+            }
+        }
+        if (dr == 0 && col < cur_col_) consider(relative(cur_col_ - col, 'D'));
+        if (dr == 0) {
+            std::string cha = "\x1b[";
+            append_number(cha, col + 1);
+            consider(cha + "G");
+        }
+    }
+    out += best;
+    cur_row_ = row;
+    cur_col_ = col;
+}
+
+// ---- frames -------------------------------------------------------------------
+
+std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
+    if (rows < 1) rows = 1;
+    if (rows > MAX_SCREEN_ROWS) rows = MAX_SCREEN_ROWS;
+    std::string out;
+    const bool known_size = term_cols_ > 0 && term_rows_ > 0;
+    if (known_size && (term_cols_ < SCREEN_COLS || term_rows_ < rows)) {
+        // Too small for the grid: one line that says so, and nothing else.
+        if (notice_shown_ && notice_for_rows_ == rows) return out;
+        out += "\x1b[0m\x1b[2J\x1b[H";
+        out += small_terminal_notice(rows, term_cols_, term_rows_);
+        if (cursor_visible_) out += CURSOR_HIDE;
+        cursor_visible_ = false;
+        rendition_known_ = false;
+        cur_row_ = cur_col_ = -1;
+        notice_shown_ = true;
+        notice_for_rows_ = rows;
+        valid_ = false;
+        return out;
+    }
+    notice_shown_ = false;
+
+    const bool full = !valid_ || rows != shown_rows_;
+    std::string body;
+    if (full) {
+        body += "\x1b[0m\x1b[2J";
+        rendition_known_ = true;
+        current_ = Rendition{};
+        cur_row_ = cur_col_ = -1;
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            const Cell& cell = text.at(r, c);
+            if (!full && cell == shown_.at(r, c)) continue;
+            const Rendition want = rendition(cell.attr);
+            // A cleared screen already shows blanks in the default rendition.
+            if (full && want == Rendition{} && (cell.ch == ' ' || cell.ch == 0 || invisible(cell.attr))) continue;
+            move_to(body, text, r, c);
+            set_rendition(body, want);
+            put_glyph(body, cell);
+            // After the last column the cursor's place differs between terminals.
+            if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+        }
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(r, c) = text.at(r, c);
+    shown_rows_ = rows;
+    valid_ = true;
+
+    const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
+    const bool was_visible = cursor_visible_;
+    if (!body.empty() && was_visible) {
+        out += CURSOR_HIDE;  // no cursor flying over the drawing
+        cursor_visible_ = false;
+    }
+    out += body;
+    if (want_cursor) {
+        move_to(out, text, cursor_row, cursor_col);
+        if (!cursor_visible_) out += CURSOR_SHOW;
+        cursor_visible_ = true;
+    } else if (cursor_visible_) {
+        out += CURSOR_HIDE;
+        cursor_visible_ = false;
+    }
+    if (!out.empty() && options_.synchronized) out = SYNC_BEGIN + out + SYNC_END;
+    return out;
+}
+
+}  // namespace tdx

@@ -1,0 +1,79 @@
+// The terminal output encoder: the text memory in, the bytes that show it out.
+// It remembers what the terminal shows, so each frame sends only the cells that
+// changed, with the shortest cursor moves and attribute changes, as one block.
+// Pure: the caller writes the bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace tdx {
+
+// How the terminal shows colour.
+enum class ColorMode : std::uint8_t {
+    TrueColor,     // 24-bit SGR: the exact CGA palette
+    Palette256,    // the 256-colour cube's nearest entries
+    Ansi16,        // SGR 30-37/90-97, backgrounds 40-47/100-107
+    LinuxConsole,  // 16 colours, but a bright background is drawn as its dim colour
+    Mono,          // no colour: plain, bold, underline and reverse, as a monochrome adapter
+};
+
+struct OutputOptions {
+    ColorMode color = ColorMode::Ansi16;
+    int code_page = 437;
+    bool synchronized = false;  // frames inside synchronized output (mode 2026)
+};
+
+class TerminalOutput {
+public:
+    explicit TerminalOutput(OutputOptions options = {});
+
+    // New options or a new terminal size make the next frame a whole redraw.
+    void set_options(const OutputOptions& options);
+    void set_terminal_size(int cols, int rows);
+    // The terminal's picture is unknown (start, resume, resize): redraw it whole.
+    void invalidate() { valid_ = false; }
+
+    // The bytes that turn the terminal's picture into this frame: `rows` rows of
+    // `text`, the hardware cursor at (cursor_row, cursor_col) when that is on
+    // the grid and hidden otherwise. Empty when nothing changed.
+    std::string render(const TextMemory& text, int rows, int cursor_row, int cursor_col);
+
+    // The one-line notice shown instead of the grid when the terminal is smaller.
+    static std::string small_terminal_notice(int grid_rows, int cols, int rows);
+
+private:
+    // The terminal's drawing attributes as this mode shows an attribute byte.
+    struct Rendition {
+        std::int8_t fg = -1, bg = -1;  // CGA colour index, -1 the terminal's default
+        bool bold = false, underline = false, reverse = false;
+        bool operator==(const Rendition&) const = default;
+    };
+    Rendition rendition(std::uint8_t attr) const;
+    bool invisible(std::uint8_t attr) const;
+    void set_rendition(std::string& out, const Rendition& r);
+    void move_to(std::string& out, const TextMemory& text, int row, int col);
+    void put_glyph(std::string& out, const Cell& cell);
+
+    OutputOptions options_;
+    std::array<std::string, 16> fg_sgr_;  // SGR parameters of each colour
+    std::array<std::string, 16> bg_sgr_;
+    int term_cols_ = 0, term_rows_ = 0;   // 0: unknown, taken as large enough
+
+    TextMemory shown_;          // what the terminal shows
+    int shown_rows_ = 0;
+    bool valid_ = false;        // shown_ is the terminal's picture
+    bool notice_shown_ = false;
+    int notice_for_rows_ = 0;
+
+    // The terminal's state as the last frame left it.
+    int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
+    bool rendition_known_ = false;
+    Rendition current_{};
+    bool cursor_visible_ = true;       // terminals start with a visible cursor
+};
+
+}  // namespace tdx

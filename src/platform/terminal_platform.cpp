@@ -1,0 +1,647 @@
+// The terminal platform: raw mode, the protocol start-up and shut-down, the
+// signals, the clock and the idle wait, around the pure decoder and encoder.
+#include "platform/terminal_platform.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "platform/vt_decoder.h"
+
+extern char** environ;
+
+namespace tdx {
+
+// ---- pure helpers ---------------------------------------------------------------
+
+TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color) {
+    TerminalTraits t;
+    auto starts = [term](std::string_view prefix) { return term.substr(0, prefix.size()) == prefix; };
+    auto contains = [term](std::string_view part) { return term.find(part) != std::string_view::npos; };
+    t.linux_console = term == "linux";
+    const bool colourless = term.empty() || term == "dumb" || starts("vt52") || starts("vt100") ||
+                            starts("vt102") || starts("vt220") || contains("-mono") || contains("-m-");
+    if (no_color || colourless) t.color = ColorMode::Mono;
+    else if (t.linux_console) t.color = ColorMode::LinuxConsole;
+    else if (colorterm == "truecolor" || colorterm == "24bit") t.color = ColorMode::TrueColor;
+    else if (contains("256color") || contains("direct")) t.color = ColorMode::Palette256;
+    else t.color = ColorMode::Ansi16;
+    for (std::string_view family : {"xterm", "tmux", "screen", "rxvt", "kitty", "foot", "alacritty", "vte",
+                                    "gnome", "konsole", "mlterm", "wezterm", "contour", "st-", "putty"})
+        if (starts(family)) t.mouse = true;
+    if (term == "st") t.mouse = true;
+    return t;
+}
+
+AdapterClass adapter_for_terminal(int rows, bool monochrome) {
+    if (monochrome) return AdapterClass::Mono;
+    if (rows >= 50) return AdapterClass::Vga;
+    if (rows >= 43) return AdapterClass::Ega;
+    return AdapterClass::Cga;
+}
+
+// One tick is 65536 / 1193182 s (the PC timer's divider over its clock).
+std::uint32_t ticks_in_ns(std::int64_t ns) {
+    if (ns <= 0) return 0;
+    return std::uint32_t(static_cast<unsigned __int128>(ns) * 1193182u / (65536ull * 1000000000ull));
+}
+
+std::int64_t tick_start_ns(std::uint64_t tick) {
+    const unsigned __int128 num = static_cast<unsigned __int128>(tick) * 65536ull * 1000000000ull;
+    return std::int64_t((num + 1193182u - 1) / 1193182u);
+}
+
+namespace {
+
+// ---- the process-wide restore record -----------------------------------------------
+// Signal handlers cannot reach the platform object, so what they need to give
+// the terminal back (the saved modes and the stop sequence) lives here, filled
+// before the terminal is changed and read only with async-signal-safe calls.
+// It is the one piece of global state of the editor, and only signals need it.
+struct RestoreRecord {
+    volatile sig_atomic_t active = 0;  // the terminal is in the editor's modes
+    int in_fd = 0;
+    int out_fd = 1;
+    termios saved{};
+    char stop[256]{};
+    std::size_t stop_len = 0;
+};
+RestoreRecord g_restore;
+volatile sig_atomic_t g_terminate_signal = 0;  // SIGHUP or SIGTERM, for the waits
+volatile sig_atomic_t g_resize = 0;
+volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_wake_fd = -1;          // the self-pipe that wakes poll()
+
+void write_all(int fd, const char* data, std::size_t len) {
+    while (len > 0) {
+        const ssize_t n = ::write(fd, data, len);
+        if (n > 0) {
+            data += n;
+            len -= std::size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // a terminal that is gone takes nothing more
+        }
+    }
+}
+
+// Gives the terminal back: the stop sequence, then the saved modes. Safe in a
+// signal handler and safe to call twice.
+void restore_terminal() {
+    if (!g_restore.active) return;
+    g_restore.active = 0;
+    const int saved_errno = errno;
+    write_all(g_restore.out_fd, g_restore.stop, g_restore.stop_len);
+    ::tcsetattr(g_restore.in_fd, TCSAFLUSH, &g_restore.saved);
+    errno = saved_errno;
+}
+
+void wake_poll() {
+    const int saved_errno = errno;
+    if (g_wake_fd >= 0) {
+        const char b = 1;
+        [[maybe_unused]] ssize_t n = ::write(g_wake_fd, &b, 1);
+    }
+    errno = saved_errno;
+}
+
+void on_terminate(int sig) {
+    if (g_terminate_signal) {
+        // A second request while the first waits: the editor is not reaching
+        // its waits, so end now.
+        restore_terminal();
+        ::_exit(1);
+    }
+    g_terminate_signal = sig;
+    wake_poll();
+}
+
+void on_fatal(int sig) {
+    restore_terminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered with the default action once the handler returns
+}
+
+void on_resize(int) {
+    g_resize = 1;
+    wake_poll();
+}
+
+void on_continue(int) {
+    g_resumed = 1;
+    wake_poll();
+}
+
+void on_stop(int) {
+    // Give the terminal back before stopping; set it up again on resume.
+    restore_terminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);
+    // Running again.
+    struct sigaction sa{};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTSTP, &sa, nullptr);
+    g_resumed = 1;
+    wake_poll();
+}
+
+void restore_at_exit() { restore_terminal(); }
+
+constexpr int HANDLED_SIGNALS[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                                   SIGFPE, SIGWINCH, SIGCONT, SIGTSTP};
+
+std::int64_t monotonic_ns() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The batch of start-up queries; DA1 last, as the sentinel every terminal answers.
+constexpr char QUERIES[] = "\x1b[?u\x1b[?2026$p\x1b[?1016$p\x1b[>0q\x1b[>c\x1b[c";
+constexpr int QUERY_TIMEOUT_MS = 200;
+
+class TerminalPlatform final : public Platform {
+public:
+    TerminalPlatform() = default;
+    ~TerminalPlatform() override;
+
+    // Raw mode, the queries, the protocols. False (and `error`) on failure,
+    // with the terminal as it was.
+    bool start(std::string& error);
+
+    AdapterClass adapter_class() const override {
+        return adapter_for_terminal(size_.rows, traits_.color == ColorMode::Mono);
+    }
+    TerminalSize terminal_size() const override { return size_; }
+    void teletype(const std::string& text) override;
+    void present() override;
+    std::uint32_t ticks() override { return ticks_in_ns(monotonic_ns() - start_ns_); }
+    void wait_event_or_tick() override;
+    void sound_beep() override { write_all(g_restore.out_fd, "\a", 1); }
+    KeyboardAbilities keyboard_abilities() const override { return abilities_; }
+    bool mouse_present() const override { return traits_.mouse; }
+    FileServices& files() override { return files_; }
+    std::string program_path() override;
+    std::vector<std::string> environment() override;
+    int code_page() override { return code_page_; }
+
+protected:
+    void pump_input() override;
+    void wait_for_input() override;
+
+private:
+    std::int64_t now_ms() const { return (monotonic_ns() - start_ns_) / 1000000; }
+    // Sends the start sequence (after the queries) and takes the terminal.
+    void enter_modes();
+    void read_size();
+    void decode(std::string_view bytes);
+    void handle_signals();
+    [[noreturn]] void terminate();
+    void suspend();
+    void resume();
+    void poll_console_state();
+    // Blocks in poll() for input or the self-pipe, at most `timeout_ms` (-1: no limit).
+    void block(int timeout_ms);
+    int ms_to_deadline(std::int64_t deadline_ms) const;
+
+    int in_fd_ = 0;
+    int out_fd_ = 1;
+    int wake_read_ = -1;
+    int wake_write_ = -1;
+    bool handlers_installed_ = false;
+    struct sigaction old_actions_[std::size(HANDLED_SIGNALS)]{};
+    std::vector<char> alt_stack_;
+
+    std::int64_t start_ns_ = monotonic_ns();
+    TerminalTraits traits_;
+    TerminalSize size_{0, 0};
+    int pixel_width_ = 0, pixel_height_ = 0;  // the terminal's size in pixels (0: unknown)
+    TerminalReplies replies_;
+    bool kitty_keyboard_ = false;
+    bool modify_other_keys_ = false;
+    bool sgr_pixels_ = false;
+    bool console_state_ = false;  // the Linux console's shift state can be read
+    std::uint8_t console_flags_ = 0;
+    KeyboardAbilities abilities_{};
+    int code_page_ = 437;
+    bool terminating_ = false;
+    bool started_ = false;  // the start sequence is out: Ctrl+Z may suspend
+
+    VtDecoder decoder_;
+    TerminalOutput output_;
+    std::vector<InputEvent> events_;
+    FileServices files_;
+};
+
+// ---- start and stop -----------------------------------------------------------------
+
+bool TerminalPlatform::start(std::string& error) {
+    if (!::isatty(in_fd_)) {
+        error = "standard input is not a terminal";
+        return false;
+    }
+    if (!::isatty(out_fd_)) {
+        error = "standard output is not a terminal";
+        return false;
+    }
+    if (g_restore.active) {
+        error = "the terminal is already in use by the editor";
+        return false;
+    }
+    termios saved{};
+    if (::tcgetattr(in_fd_, &saved) != 0) {
+        error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    const char* colorterm = std::getenv("COLORTERM");
+    const char* no_color = std::getenv("NO_COLOR");
+    traits_ = terminal_traits(term ? term : "", colorterm ? colorterm : "", no_color && *no_color);
+
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        error = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    wake_read_ = pipe_fds[0];
+    wake_write_ = pipe_fds[1];
+    g_wake_fd = wake_write_;
+
+    g_restore.in_fd = in_fd_;
+    g_restore.out_fd = out_fd_;
+    g_restore.saved = saved;
+    g_restore.stop_len = 0;
+
+    // The handlers go in before the terminal changes, so that no way out is missed.
+    alt_stack_.resize(64 * 1024);
+    stack_t ss{};
+    ss.ss_sp = alt_stack_.data();
+    ss.ss_size = alt_stack_.size();
+    ::sigaltstack(&ss, nullptr);
+    for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
+        const int sig = HANDLED_SIGNALS[i];
+        struct sigaction sa{};
+        sigemptyset(&sa.sa_mask);
+        switch (sig) {
+        case SIGHUP: case SIGTERM: sa.sa_handler = on_terminate; break;
+        case SIGWINCH: sa.sa_handler = on_resize; sa.sa_flags = SA_RESTART; break;
+        case SIGCONT: sa.sa_handler = on_continue; sa.sa_flags = SA_RESTART; break;
+        case SIGTSTP: sa.sa_handler = on_stop; sa.sa_flags = SA_RESTART; break;
+        default: sa.sa_handler = on_fatal; sa.sa_flags = SA_ONSTACK | SA_RESETHAND; break;
+        }
+        ::sigaction(sig, &sa, &old_actions_[i]);
+    }
+    handlers_installed_ = true;
+    static bool at_exit_registered = false;  // once per process; the record says whether to act
+    if (!at_exit_registered) at_exit_registered = std::atexit(restore_at_exit) == 0;
+
+    termios raw = saved;
+    ::cfmakeraw(&raw);  // no ISIG, IXON, ICRNL, echo or line editing: every key reaches the editor
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    // Mark the record active first: a signal between here and the end restores.
+    g_restore.active = 1;
+    if (::tcsetattr(in_fd_, TCSANOW, &raw) != 0) {
+        g_restore.active = 0;
+        error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
+        return false;
+    }
+    read_size();
+
+    // The queries: every reply is optional; DA1 ends the wait.
+    write_all(out_fd_, QUERIES, sizeof QUERIES - 1);
+    const std::int64_t give_up = now_ms() + QUERY_TIMEOUT_MS;
+    while (!decoder_.replies().primary_attributes && now_ms() < give_up) {
+        block(ms_to_deadline(give_up));
+        pump_input();
+    }
+    replies_ = decoder_.replies();
+    kitty_keyboard_ = replies_.kitty_keyboard_flags >= 0;
+    sgr_pixels_ = (replies_.sgr_pixels_mode == 1 || replies_.sgr_pixels_mode == 2) && pixel_width_ > 0 &&
+                  pixel_height_ > 0 && size_.cols > 0 && size_.rows > 0;
+    modify_other_keys_ = !kitty_keyboard_ && !traits_.linux_console;
+
+    char probe = 0;
+    console_state_ = traits_.linux_console && ::ioctl(in_fd_, KDGKBLED, &probe) == 0;
+    if (kitty_keyboard_ || console_state_) abilities_ = KeyboardAbilities{true, true, true};
+
+    DecoderConfig config;
+    config.code_page = code_page_;
+    config.kitty_keyboard = kitty_keyboard_;
+    config.f10_is_alt_tap = !abilities_.bare_alt;
+    config.external_modifiers = console_state_;
+    decoder_.configure(config);
+    read_size();  // also gives the decoder the cell size in pixels
+
+    OutputOptions out;
+    out.color = traits_.color;
+    out.code_page = code_page_;
+    out.synchronized = replies_.sync_output_mode == 1 || replies_.sync_output_mode == 2;
+    output_.set_options(out);
+
+    // The stop sequence undoes the start sequence, last step first.
+    std::string stop;
+    if (kitty_keyboard_) stop += "\x1b[<u";
+    if (modify_other_keys_) stop += "\x1b[>4m";
+    if (sgr_pixels_) stop += "\x1b[?1016l";
+    stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
+    if (traits_.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
+    stop += "\x1b[?1049l";
+    std::memcpy(g_restore.stop, stop.data(), stop.size());
+    g_restore.stop_len = stop.size();
+
+    enter_modes();
+    started_ = true;
+    return true;
+}
+
+void TerminalPlatform::enter_modes() {
+    std::string start = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[?1002h\x1b[?1006h";
+    if (sgr_pixels_) start += "\x1b[?1016h";  // after 1006: the last encoding set wins
+    // The kitty flags after the alternate screen: each screen keeps its own.
+    if (kitty_keyboard_) start += "\x1b[>31u";
+    if (modify_other_keys_) start += "\x1b[>4;2m";
+    write_all(out_fd_, start.data(), start.size());
+    output_.invalidate();
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    restore_terminal();
+    if (handlers_installed_) {
+        for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i)
+            ::sigaction(HANDLED_SIGNALS[i], &old_actions_[i], nullptr);
+        stack_t ss{};
+        ss.ss_flags = SS_DISABLE;
+        ::sigaltstack(&ss, nullptr);
+    }
+    g_wake_fd = -1;
+    if (wake_read_ >= 0) ::close(wake_read_);
+    if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+void TerminalPlatform::read_size() {
+    winsize ws{};
+    if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        size_ = TerminalSize{ws.ws_col, ws.ws_row};
+        pixel_width_ = ws.ws_xpixel;
+        pixel_height_ = ws.ws_ypixel;
+    }
+    output_.set_terminal_size(size_.cols, size_.rows);
+    if (sgr_pixels_ && size_.cols > 0 && size_.rows > 0) {
+        DecoderConfig config = decoder_.config();
+        config.cell_pixel_width = pixel_width_ / size_.cols;
+        config.cell_pixel_height = pixel_height_ / size_.rows;
+        decoder_.configure(config);
+    }
+}
+
+// ---- signals ------------------------------------------------------------------------
+
+void TerminalPlatform::handle_signals() {
+    if (g_terminate_signal && !terminating_) terminate();
+    if (g_resumed) {
+        g_resumed = 0;
+        resume();
+    }
+    if (g_resize) {
+        g_resize = 0;
+        read_size();
+    }
+}
+
+void TerminalPlatform::terminate() {
+    terminating_ = true;
+    // Recovery files first, from the editor's own thread: the terminal may be gone.
+    if (terminate_handler) {
+        auto handler = terminate_handler;
+        handler();
+    }
+    restore_terminal();
+    std::exit(1);
+}
+
+void TerminalPlatform::suspend() {
+    present();
+    restore_terminal();
+    ::raise(SIGTSTP);  // our handler stops the process; it returns when continued
+    g_resumed = 0;
+    resume();
+}
+
+void TerminalPlatform::resume() {
+    // The shell may have changed the modes meanwhile: take its current ones as
+    // the ones to restore, then set everything up again and redraw whole.
+    termios now{};
+    if (::tcgetattr(in_fd_, &now) != 0) return;
+    const bool was_active = g_restore.active;
+    if (!was_active) g_restore.saved = now;
+    termios raw = g_restore.saved;
+    ::cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    g_restore.active = 1;
+    ::tcsetattr(in_fd_, TCSANOW, &raw);
+    decoder_.reset();
+    if (!was_active) enter_modes();
+    read_size();
+    output_.invalidate();
+    present();
+}
+
+// ---- input --------------------------------------------------------------------------
+
+int TerminalPlatform::ms_to_deadline(std::int64_t deadline_ms) const {
+    const std::int64_t left = deadline_ms - now_ms();
+    return left <= 0 ? 0 : left > 1000000 ? 1000000 : int(left);
+}
+
+void TerminalPlatform::block(int timeout_ms) {
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    const int n = ::poll(fds, 2, timeout_ms);
+    if (n <= 0) return;
+    if (fds[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(wake_read_, drain, sizeof drain) > 0) {
+        }
+    }
+    // A terminal that hung up without a signal is treated as the hang-up signal
+    // (else poll() would return at once for ever).
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
+        g_terminate_signal = SIGHUP;
+}
+
+void TerminalPlatform::decode(std::string_view bytes) {
+    events_.clear();
+    if (bytes.empty())
+        decoder_.advance(now_ms(), events_);
+    else
+        decoder_.feed(bytes, now_ms(), events_);
+    for (InputEvent& e : events_) queue_.push_back(std::move(e));
+    for (int n = decoder_.take_rejected_chars(); n > 0; --n) sound_beep();
+    if (decoder_.take_suspend_requests() > 0 && started_) suspend();
+}
+
+void TerminalPlatform::poll_console_state() {
+    if (!console_state_) return;
+    char state = TIOCL_GETSHIFTSTATE;
+    char leds = 0;
+    if (::ioctl(in_fd_, TIOCLINUX, &state) != 0 || ::ioctl(in_fd_, KDGKBLED, &leds) != 0) return;
+    const unsigned s = static_cast<unsigned char>(state);
+    std::uint8_t f = 0;
+    if (s & (1u << KG_SHIFTR)) f |= shift::RIGHT_SHIFT;
+    if (s & (1u << KG_SHIFTL)) f |= shift::LEFT_SHIFT;
+    if ((s & (1u << KG_SHIFT)) && !(f & (shift::LEFT_SHIFT | shift::RIGHT_SHIFT))) f |= shift::LEFT_SHIFT;
+    if (s & (1u << KG_CTRL)) f |= shift::CTRL;
+    if (s & ((1u << KG_ALT) | (1u << KG_ALTGR))) f |= shift::ALT;
+    if (leds & K_SCROLLLOCK) f |= shift::SCROLL_LOCK;
+    if (leds & K_NUMLOCK) f |= shift::NUM_LOCK;
+    if (leds & K_CAPSLOCK) f |= shift::CAPS_LOCK;
+    decoder_.set_external_flags(f);
+    if (f != console_flags_) {
+        console_flags_ = f;
+        queue_.push_back(InputEvent::make_shift(f));
+    }
+}
+
+void TerminalPlatform::pump_input() {
+    handle_signals();
+    poll_console_state();
+    char buf[4096];
+    for (;;) {
+        pollfd fd{in_fd_, POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0) break;
+        if (!(fd.revents & POLLIN)) {
+            if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) g_terminate_signal = SIGHUP;
+            break;
+        }
+        const ssize_t n = ::read(in_fd_, buf, sizeof buf);
+        if (n > 0) {
+            decode(std::string_view(buf, std::size_t(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // readable, yet nothing: gone
+        break;
+    }
+    decode({});  // the ESC and unfinished-sequence deadlines
+    handle_signals();
+}
+
+void TerminalPlatform::wait_for_input() {
+    while (queue_.empty()) {
+        int timeout = -1;
+        if (decoder_.deadline() >= 0) timeout = ms_to_deadline(decoder_.deadline());
+        if (console_state_) {
+            // The console's shift keys change without a byte: look every tick.
+            const int tick = 55;
+            timeout = timeout < 0 || timeout > tick ? tick : timeout;
+        }
+        block(timeout);
+        pump_input();
+    }
+}
+
+void TerminalPlatform::wait_event_or_tick() {
+    present();
+    const std::int64_t elapsed = monotonic_ns() - start_ns_;
+    const std::uint64_t tick = ticks_in_ns(elapsed);
+    const std::int64_t next_tick_ns = tick_start_ns(tick + 1);
+    for (;;) {
+        pump_input();
+        if (!queue_.empty()) return;
+        const std::int64_t now = monotonic_ns() - start_ns_;
+        if (now >= next_tick_ns) return;
+        // Round up: a wait that ends early would only poll again.
+        std::int64_t timeout_ms = (next_tick_ns - now + 999999) / 1000000;
+        if (decoder_.deadline() >= 0) {
+            const int to_deadline = ms_to_deadline(decoder_.deadline());
+            if (to_deadline < timeout_ms) timeout_ms = to_deadline;
+        }
+        block(int(timeout_ms));
+    }
+}
+
+// ---- output -------------------------------------------------------------------------
+
+void TerminalPlatform::present() {
+    if (!g_restore.active) return;
+    const int rows = video_mode_ == VIDEO_MODE_GRAPHICS ? 25 : text_rows_;
+    const std::string bytes = output_.render(text, rows, cursor_row_, cursor_col_);
+    if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame
+}
+
+void TerminalPlatform::teletype(const std::string& s) {
+    // BIOS teletype: at the cursor, keeping each cell's attribute; CR, LF,
+    // backspace and bell act; the grid scrolls up at its bottom.
+    const int rows = video_mode_ == VIDEO_MODE_GRAPHICS ? 25 : text_rows_;
+    int row = cursor_row_ >= 0 && cursor_row_ < rows ? cursor_row_ : 0;
+    int col = cursor_col_ >= 0 && cursor_col_ < SCREEN_COLS ? cursor_col_ : 0;
+    for (char c : s) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b == '\r') {
+            col = 0;
+        } else if (b == '\n') {
+            ++row;
+        } else if (b == 0x08) {
+            if (col > 0) --col;
+        } else if (b == 0x07) {
+            sound_beep();
+        } else {
+            text.at(row, col).ch = b;
+            if (++col == SCREEN_COLS) col = 0, ++row;
+        }
+        if (row == rows) {
+            scroll_rect(0, 0, rows - 1, SCREEN_COLS - 1, 1, 0x07);
+            row = rows - 1;
+        }
+    }
+    set_hw_cursor(row, col);
+    present();
+}
+
+// ---- process ------------------------------------------------------------------------
+
+std::string TerminalPlatform::program_path() {
+    std::vector<char> buf(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return {};
+        if (std::size_t(n) < buf.size()) return std::string(buf.data(), std::size_t(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::vector<std::string> TerminalPlatform::environment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    return env;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> make_terminal_platform(std::string& error) {
+    auto p = std::make_unique<TerminalPlatform>();
+    if (!p->start(error)) return nullptr;  // the destructor gives back whatever was taken
+    return p;
+}
+
+}  // namespace tdx

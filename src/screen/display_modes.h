@@ -1,0 +1,51 @@
+// Display modes: the type font TANDRIX.FON and the geometry of the 640 x 200
+// graphics screen on which large type is drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "screen/screen_output.h"
+
+namespace tdx {
+
+struct Editor;
+
+// One glyph set of the type font: 256 small glyphs of 8 bytes (one byte per
+// pixel row, bit 7 leftmost), then 256 large glyphs of 16 little-endian 16-bit
+// rows (bit 15 leftmost). A file holds one set, or two when the second (for
+// code page 850) follows the first.
+constexpr std::size_t FONT_SET_SIZE = 0x2800;
+constexpr std::size_t LARGE_GLYPHS_OFFSET = 0x800;
+constexpr int SMALL_GLYPH_SIZE = 8;
+constexpr int LARGE_GLYPH_SIZE = 16;
+constexpr int LARGE_GLYPH_BYTES = 32;
+
+// Large cells: 39 columns (x 8-631) and rows 1-11 (y 12-187) of the graphics screen.
+constexpr int LARGE_COLS = 39;
+constexpr int LARGE_ROWS_LAST = 11;
+constexpr int large_cell_x(int col) { return col * LARGE_GLYPH_SIZE + 8; }
+constexpr int large_cell_y(int row) { return row * LARGE_GLYPH_SIZE - 4; }
+constexpr bool large_cell_fits(ScreenPos pos) {
+    return pos.col < LARGE_COLS && pos.row >= 1 && pos.row <= LARGE_ROWS_LAST;
+}
+
+// The 8 bytes of a small glyph of the loaded font.
+inline const std::uint8_t* small_glyph(const ScreenState& s, std::uint8_t ch) {
+    return &s.font[std::size_t(ch) * SMALL_GLYPH_SIZE];
+}
+// Pixel row `y` (0-15) of a large glyph, bit 15 leftmost.
+inline std::uint16_t large_glyph_row(const ScreenState& s, std::uint8_t ch, int y) {
+    const std::size_t at = LARGE_GLYPHS_OFFSET + std::size_t(ch) * LARGE_GLYPH_BYTES + std::size_t(y) * 2;
+    return std::uint16_t(s.font[at] | (s.font[at + 1] << 8));
+}
+
+// Takes the type font from the bytes of TANDRIX.FON. A file shorter than one
+// set leaves the font absent; a file of two sets gives the second set when
+// `code_page` is 850, else the first. Returns how many of the file's bytes stay
+// in memory as support data: 0 when absent, one set when the file holds two,
+// else the whole file.
+std::size_t load_type_font(Editor& ed, std::span<const std::uint8_t> file_bytes, int code_page);
+
+}  // namespace tdx

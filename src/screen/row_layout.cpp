@@ -1,0 +1,296 @@
+// The break rule that cuts a document into display rows, and the operations
+// that keep the current window's row-start table: computing one entry from the
+// one before, stepping back over rows above the window (re-wrapping only the
+// line that precedes it), and mapping a window cell to a text position.
+#include "screen/row_layout.h"
+
+#include <algorithm>
+
+#include "screen/screen_output.h"
+#include "startup/editor.h"
+
+namespace tdx {
+
+namespace {
+
+constexpr std::uint8_t SPACE = 0x20;
+
+int safe_tab_width(int tab_width) { return tab_width > 0 ? tab_width : 1; }
+
+}  // namespace
+
+// ---- pure pieces -------------------------------------------------------------
+
+int line_break_length(const TextStore& store, TextPos p) {
+    return store.is_line_break(p) ? 2 : 0;
+}
+
+int line_break_before(const TextStore& store, TextPos first, TextPos p) {
+    if (p < first + 2) return 0;
+    return store.is_line_break(p - 2) ? 2 : 0;
+}
+
+int advance_column(const TextStore& store, const Document& doc, TextPos q, int col, int tab_width,
+                   int* length) {
+    *length = 1;
+    if (q == doc.text_end) return col + 1;
+    const std::uint8_t b = store.byte_at(q);
+    if (b >= SPACE) return col + 1;
+    if (const int lb = line_break_length(store, q)) {
+        *length = lb;
+        return col + 1;
+    }
+    if (b == TAB) {
+        const int tw = safe_tab_width(tab_width);
+        return col + tw - col % tw;
+    }
+    return col + 2;
+}
+
+std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos start, TextPos next,
+                       std::uint8_t tab_width) {
+    const TextPos stop = std::min(next, doc.text_end + 1);
+    int col = 0;  // cells so far; the last occupied column is col - 1
+    for (TextPos q = start; q < stop;) {
+        int len = 1;
+        col = advance_column(store, doc, q, col, tab_width, &len);
+        q += TextPos(len);
+    }
+    // 255 stands for -1 (an empty row); wider rows saturate there as well.
+    return col == 0 ? 255 : std::uint8_t(std::min(col - 1, 255));
+}
+
+int text_column_of(const TextStore& store, const Document& doc, TextPos start, TextPos pos,
+                   std::uint8_t tab_width) {
+    int col = 0;
+    for (TextPos q = start; q < pos && q <= doc.text_end;) {
+        int len = 1;
+        col = advance_column(store, doc, q, col, tab_width, &len);
+        q += TextPos(len);
+    }
+    return col;
+}
+
+TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params) {
+    // Rows below the end of the text are empty and all start at the same place.
+    // (Tested before the form feed so that bytes past the end are never read.)
+    if (p > doc.text_end) return p;
+    // A form feed is a row by itself.
+    if (p < doc.text_end && store.byte_at(p) == FORM_FEED) return p + 1;
+
+    const int width = std::min<int>(params.wrap_width, MAX_WRAP_WIDTH);
+    const int tab_width = safe_tab_width(params.tab_width);
+    int col = 0;
+    TextPos candidate = p;  // B: the last blank, tab, control or line break seen
+    TextPos next = p;
+    for (TextPos q = p;;) {
+        TextPos length = 1;
+        if (q == doc.text_end) {
+            // The end mark joins the row unless the row is already full at column 250.
+            if (col < MAX_WRAP_WIDTH) return q + 1;
+            candidate = q;
+            col += 2;
+        } else {
+            const std::uint8_t b = store.byte_at(q);
+            if (b > SPACE) {
+                col += 1;
+            } else if (b == SPACE) {
+                candidate = q;
+                col += 1;
+            } else if (b == FORM_FEED) {
+                next = q;  // the row ends before it
+                break;
+            } else if (const int lb = line_break_length(store, q)) {
+                // A line break that fits ends the row; the two bytes before the
+                // next start are then a line break, so nothing is absorbed.
+                if (col < width) return q + TextPos(lb);
+                candidate = q;
+                col += 2;
+                length = TextPos(lb);
+            } else if (b == TAB) {
+                candidate = q;
+                col += tab_width - col % tab_width;
+            } else {
+                candidate = q;
+                col += 2;
+            }
+        }
+        if (col > width) {
+            // The byte at q overflows the row.
+            if (candidate == q || candidate == p) {
+                // Every row holds at least one unit (a line break stays whole).
+                next = q == p ? p + length : q;
+            } else {
+                next = candidate + 1;
+            }
+            break;
+        }
+        q += length;
+    }
+
+    // Absorption: blanks after a soft break stay on the row they follow (up to
+    // column L), and a line break right after them is taken in too, so that no
+    // empty row results.
+    if (next > doc.text_end) return next;
+    if (next >= p + 2 && line_break_before(store, p, next)) return next;
+    const int limit = params.word_wrap == 0 ? params.last_view_column : MAX_WRAP_WIDTH;
+    int w = row_width(store, doc, p, next, params.tab_width);
+    while (w < limit) {
+        if (next == doc.text_end) {
+            ++next;
+            break;
+        }
+        if (store.byte_at(next) == SPACE) {
+            ++next;
+            ++w;
+            continue;
+        }
+        if (const int lb = line_break_length(store, next)) next += TextPos(lb);
+        break;
+    }
+    return next;
+}
+
+TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos) {
+    const TextPos first = doc.text_start;
+    TextPos p = std::min(pos, doc.text_end + 1);
+    if (p <= first) return first;
+    p -= TextPos(line_break_before(store, first, p));
+    while (p > first && !line_break_before(store, first, p)) --p;
+    return p;
+}
+
+// ---- the current document's window ------------------------------------------
+
+std::uint8_t wrap_width_for(const Editor& ed, const Document& doc) {
+    switch (ed.settings.word_wrap) {
+    case 1: {
+        // The print width is an 8-bit difference: a negative one wraps round.
+        const std::uint8_t w = net_line_width(ed.settings);
+        return w > MAX_WRAP_WIDTH ? std::uint8_t(MAX_WRAP_WIDTH) : w;
+    }
+    case 2:
+        return MAX_WRAP_WIDTH;
+    default:
+        return doc.video_mode == VIDEO_MODE_GRAPHICS ? 38 : 77;
+    }
+}
+
+RowParams row_params(const Editor& ed) {
+    RowParams p;
+    p.wrap_width = ed.window.wrap_width;
+    p.tab_width = ed.settings.tab_width;
+    p.last_view_column = ed.doc().last_view_column;
+    p.word_wrap = ed.settings.word_wrap;
+    return p;
+}
+
+void compute_next_row_start(Editor& ed, int n) {
+    Document& d = ed.doc();
+    if (n < 0 || n + 1 >= ROW_START_ENTRIES) return;
+    // Row 0 is unknown while the window starts at the text: nothing lies above.
+    if (n == 0 && d.row_start[1] == d.text_start) return;
+    d.row_start[n + 1] = next_row_start(ed.text, d, d.row_start[n], row_params(ed));
+}
+
+bool scroll_back_rows(Editor& ed, int k) {
+    Document& d = ed.doc();
+    const TextStore& s = ed.text;
+    const RowParams params = row_params(ed);
+    TextPos first = std::min(d.row_start[1], d.text_end + 1);
+    if (first <= d.text_start) return false;
+    if (k < 1) k = 1;
+
+    std::int64_t total = 0;
+    TextPos line = first;
+    for (;;) {
+        line = paragraph_start_before(s, d, first);
+        std::int64_t count = 0;
+        for (TextPos r = line; r < first; r = next_row_start(s, d, r, params)) ++count;
+        total += count;
+        if (total > k) break;
+        first = line;
+        if (first == d.text_start) {
+            // Fewer than k rows lie above: the window stops at the text's start.
+            d.row_start[0] = d.row_start[1] = d.text_start;
+            return true;
+        }
+    }
+    TextPos above = line;
+    TextPos top = line;
+    for (std::int64_t e = total - k; e > 0; --e) {
+        above = top;
+        top = next_row_start(s, d, above, params);
+    }
+    d.row_start[0] = above;
+    d.row_start[1] = top;
+    return true;
+}
+
+std::uint8_t row_display_width(const Editor& ed, int n) {
+    const Document& d = ed.doc();
+    if (n < 0 || n + 1 >= ROW_START_ENTRIES) return 255;
+    return row_width(ed.text, d, d.row_start[n], d.row_start[n + 1], ed.settings.tab_width);
+}
+
+int row_last_column(const Editor& ed, int n) {
+    const Document& d = ed.doc();
+    if (n < 0 || n + 1 >= ROW_START_ENTRIES || d.row_start[n + 1] <= d.row_start[n]) return -1;
+    return row_display_width(ed, n);
+}
+
+int last_text_row(const Editor& ed) {
+    const Document& d = ed.doc();
+    const int rows = text_rows(ed);
+    for (int r = 1; r <= rows + 1; ++r) {
+        if (d.row_start[r] == d.text_end) return r;
+        if (d.row_start[r] > d.text_end) return r - 1;
+    }
+    return rows + 2;
+}
+
+void pos_from_cell(Editor& ed) {
+    Document& d = ed.doc();
+    const int r = std::clamp<int>(ed.window.cursor_cell.row, 1, ROW_START_ENTRIES - 2);
+    int t = ed.window.cursor_cell.col + d.hscroll;
+    const int width = row_display_width(ed, r);
+    if (width < d.hscroll) t = width;
+
+    const TextPos start = d.row_start[r];
+    const TextPos stop = std::min(d.row_start[r + 1], d.text_end + 1);
+    const int tab_width = ed.settings.tab_width;
+    int next_col = 0;  // k + 1: the first column after the cells walked so far
+    TextPos last_unit = start;
+    for (TextPos q = start; q < stop;) {
+        last_unit = q;
+        int len = 1;
+        next_col = advance_column(ed.text, d, q, next_col, tab_width, &len);
+        if (next_col - 1 >= t) {
+            d.cursor = q;
+            return;
+        }
+        q += TextPos(len);
+    }
+    // The column lies beyond the row (the callers keep it inside): its last unit.
+    d.cursor = std::min(stop > start ? last_unit : start, d.text_end);
+}
+
+void reset_window_to_text_start(Editor& ed) {
+    Document& d = ed.doc();
+    d.row_start[0] = d.row_start[1] = d.cursor = d.text_start;
+}
+
+void place_row_in_window(Editor& ed, TextPos pos, int row) {
+    Document& d = ed.doc();
+    // Just past `pos`: stepping back `row` rows from there counts the row that
+    // holds `pos` as the first, whether or not `pos` starts it.
+    d.row_start[1] = std::min(std::max(pos, d.text_start) + 1, d.text_end + 1);
+    scroll_back_rows(ed, std::max(row, 1));
+}
+
+void relayout_window(Editor& ed) {
+    const int rows = text_rows(ed);
+    for (int n = 0; n <= rows; ++n) compute_next_row_start(ed, n);
+}
+
+}  // namespace tdx

@@ -1,0 +1,156 @@
+// The status lines: for each window its number and file name; for the window
+// being edited also the size, the free memory, the lock and insert states, the
+// cursor's column and the position bar. Redrawn with the idle menu bar when
+// their inputs change; the column part after every key.
+#include "screen/status_line.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "screen/screen_output.h"
+#include "screen/window_render.h"
+#include "startup/editor.h"
+#include "ui/menu.h"
+
+namespace tdx {
+
+namespace {
+
+constexpr std::uint8_t LOCK_BITS = shift::NUM_LOCK | shift::CAPS_LOCK;
+constexpr int NAME_COL = 4;
+constexpr int NAME_LAST_COL = 16;
+constexpr int SIZE_COL = 17;
+constexpr int SIZE_LAST_COL = 41;
+constexpr int SIZE_FIELD_CELLS = SIZE_LAST_COL - SIZE_COL + 1;
+constexpr int NUM_COL = 42;
+constexpr int COLUMN_COL = 58;
+constexpr int BAR_FIRST_COL = 63;
+constexpr int BAR_LAST_COL = 77;
+constexpr std::uint8_t VERTICAL_LINE = 0xB3;
+constexpr std::uint8_t LEFT_ARROW = 0x1B;
+constexpr std::uint8_t RIGHT_ARROW = 0x1A;
+constexpr std::uint8_t BAR_TRACK = 0xB0;
+
+void put_text(Editor& ed, int row, int col, std::string_view text) {
+    for (char c : text) {
+        if (col >= SCREEN_COLS) break;
+        put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(col++)}, std::uint8_t(c), ColorRole::Status);
+    }
+}
+
+void put_blanks(Editor& ed, int row, int first_col, int last_col) {
+    for (int c = first_col; c <= last_col; ++c)
+        put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(c)}, ' ', ColorRole::Status);
+}
+
+// A count in whole K, M or G (1024-based, rounded down): the largest unit the
+// count reaches.
+std::string whole_units(std::uint64_t n) {
+    if (n >= (std::uint64_t{1} << 30)) return std::to_string(n >> 30) + "G";
+    if (n >= (std::uint64_t{1} << 20)) return std::to_string(n >> 20) + "M";
+    return std::to_string(n >> 10) + "K";
+}
+
+// The lock bits of the keyboard flags. A shift change still waiting in the
+// input queue belongs to the main loop's Alt watch, which reads it in order;
+// while anything is waiting the flags last read stand.
+std::uint8_t read_lock_flags(Editor& ed) {
+    if (!ed.platform.event_waiting()) ed.status.known_kbd_flags = ed.platform.shift_flags() & LOCK_BITS;
+    return ed.status.known_kbd_flags;
+}
+
+void draw_status_line(Editor& ed, int window) {
+    const Document& d = ed.text.docs[std::size_t(window - 1)];
+    const int row = status_row_of_window(ed, window);
+    ed.screen.large_cell = false;
+    put_text(ed, row, 0, std::string{'(', char('0' + window), ')', ' '});
+    // The name field ends at column 16; a longer name is cut there.
+    const std::string_view name(d.file_name);
+    put_text(ed, row, NAME_COL, name.substr(0, NAME_LAST_COL - NAME_COL + 1));
+    put_blanks(ed, row, NAME_COL + int(std::min<std::size_t>(name.size(), NAME_LAST_COL - NAME_COL + 1)),
+               NAME_LAST_COL);
+    if (window != ed.text.current_doc) {
+        put_blanks(ed, row, SIZE_COL, SCREEN_COLS - 1);
+        return;
+    }
+    put_text(ed, row, SIZE_COL, size_free_field(document_file_size(ed, window), ed.text.free_bytes()));
+    const std::uint8_t flags = ed.status.last_kbd_flags;
+    std::string modes;
+    modes += (flags & shift::NUM_LOCK) ? "  Num" : "     ";
+    modes += (flags & shift::CAPS_LOCK) ? " Caps" : "     ";
+    modes += ed.edit.overtype ? " Ovr " : " Ins ";
+    modes += ' ';
+    put_text(ed, row, NUM_COL, modes);
+    draw_column_indicator(ed);
+}
+
+}  // namespace
+
+std::string size_free_field(std::uint64_t size, std::uint64_t free) {
+    auto field = [](const std::string& s, const std::string& f) { return " Size:" + s + " Free:" + f; };
+    std::string text = field(std::to_string(size), std::to_string(free));
+    if (text.size() > std::size_t(SIZE_FIELD_CELLS)) text = field(std::to_string(size), whole_units(free));
+    if (text.size() > std::size_t(SIZE_FIELD_CELLS)) text = field(whole_units(size), whole_units(free));
+    text.resize(std::size_t(SIZE_FIELD_CELLS), ' ');
+    return text;
+}
+
+std::uint64_t document_file_size(const Editor& ed, int doc_number) {
+    const Document& d = ed.text.docs[std::size_t(doc_number - 1)];
+    return (d.text_end - d.text_start) + (d.omit_eof_marker ? 0 : 1);
+}
+
+int status_row_of_window(const Editor& ed, int window) {
+    const Document& d = ed.text.docs[std::size_t(window - 1)];
+    return compute_window_geometry(ed.screen.screen_layout, ed.window.split_screen, window, ed.text.current_doc,
+                                   d.video_mode == VIDEO_MODE_GRAPHICS)
+        .status_row;
+}
+
+int status_row(const Editor& ed) { return status_row_of_window(ed, ed.text.current_doc); }
+
+void request_status_refresh(Editor& ed) {
+    ed.status.status_refresh_pending = true;
+    refresh_status(ed);
+}
+
+void refresh_status(Editor& ed) {
+    const std::uint8_t flags = read_lock_flags(ed);
+    if (flags == ed.status.last_kbd_flags && !ed.status.status_refresh_pending) return;
+    ed.status.last_kbd_flags = flags;
+    ed.status.status_refresh_pending = false;
+    ed.platform.hide_pointer();
+    draw_menu_bar(ed);
+    if (ed.window.split_screen) {
+        draw_status_line(ed, 1);
+        draw_status_line(ed, 2);
+    } else {
+        draw_status_line(ed, ed.text.current_doc);
+    }
+    ed.screen.current_role = ColorRole::Status;
+    ed.platform.show_pointer();
+}
+
+void draw_column_indicator(Editor& ed) {
+    ed.platform.hide_pointer();
+    ed.screen.large_cell = false;
+    const int row = status_row(ed);
+    const unsigned column = unsigned(ed.doc().hscroll) + ed.window.wanted_column + 1;
+    const std::string number = "  " + std::to_string(column);
+    put_text(ed, row, COLUMN_COL, number.substr(number.size() - 3));
+    put_text(ed, row, COLUMN_COL + 3, std::string{char(VERTICAL_LINE), char(LEFT_ARROW)});
+    for (int c = BAR_FIRST_COL; c <= BAR_LAST_COL; ++c)
+        if (c != ed.status.hbar_thumb_col) put_text(ed, row, c, std::string(1, char(BAR_TRACK)));
+    put_text(ed, row, BAR_LAST_COL + 1, std::string{char(RIGHT_ARROW), char(VERTICAL_LINE)});
+
+    const int thumb = (BAR_FIRST_COL - 1) + scroll_thumb_offset(column, ed.window.wrap_width, 0, 16);
+    if (thumb != ed.status.hbar_thumb_col) {
+        if (ed.status.hbar_thumb_col != 0) put_text(ed, row, ed.status.hbar_thumb_col, std::string(1, char(BAR_TRACK)));
+        ed.status.hbar_thumb_col = std::uint8_t(thumb);
+    }
+    put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(thumb)}, ' ', ColorRole::Text);
+    ed.screen.current_role = ColorRole::Status;
+    ed.platform.show_pointer();
+}
+
+}  // namespace tdx

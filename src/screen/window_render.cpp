@@ -1,0 +1,290 @@
+// Drawing the text windows: one row from the row table (tabs, control bytes,
+// form feeds, the line-break and end marks, the cursor cell and the selection),
+// whole windows, single-row scrolls and the window's scroll bar.
+#include "screen/window_render.h"
+
+#include <algorithm>
+
+#include "screen/display_modes.h"
+#include "screen/row_layout.h"
+#include "screen/screen_output.h"
+#include "screen/split_screen.h"
+#include "startup/editor.h"
+
+namespace tdx {
+
+namespace {
+
+constexpr std::uint8_t END_MARK_GLYPH = 0x1B;
+constexpr std::uint8_t FORM_FEED_GLYPH = '.';
+constexpr int SCROLL_BAR_COL = 79;
+// Below this many bytes the scroll bar measures in bytes, above it in 16-byte paragraphs.
+constexpr std::uint64_t SCROLL_BAR_BYTE_LIMIT = 4000 * PARAGRAPH;
+
+ScreenPos cell_at(int row, int col) { return ScreenPos{std::uint8_t(row), std::uint8_t(col)}; }
+
+// The pixel rows just above and below a large-type window's rows belong to no
+// cell; they are blanked before the window is drawn.
+void clear_large_bands(Editor& ed, const WindowGeometry& g) {
+    constexpr int stride = GRAPHICS_WIDTH / 8;
+    constexpr int left_byte = 1;    // x 8
+    constexpr int right_byte = 78;  // x 631
+    auto clear_rows = [&](int y0, int y1) {
+        for (int y = std::max(y0, 0); y <= std::min(y1, GRAPHICS_HEIGHT - 1); ++y)
+            std::fill_n(&ed.platform.graphics.bytes[y * stride + left_byte], right_byte - left_byte + 1, 0);
+    };
+    const int top = large_cell_y(g.first_row);
+    const int bottom = large_cell_y(g.first_row + g.rows - 1) + LARGE_GLYPH_SIZE;
+    clear_rows(top - 4, top - 1);
+    clear_rows(bottom, bottom + 3);
+}
+
+// Column 0 of the window's rows: a blank margin in role 0.
+void draw_left_margin(Editor& ed, const WindowGeometry& g) {
+    for (int r = g.cell_top; r <= g.cell_bottom; ++r) put_cell(ed, cell_at(r, 0), ' ', ColorRole::Box);
+}
+
+// Draws the current window's rows from the table as it stands, the cursor
+// highlight suppressed; with `recompute` each next row start is laid out first.
+void draw_all_rows(Editor& ed, bool recompute) {
+    const bool was_suppressed = ed.window.suppress_cursor;
+    ed.window.suppress_cursor = true;
+    const int rows = text_rows(ed);
+    for (int n = 1; n <= rows; ++n) {
+        if (recompute) compute_next_row_start(ed, n);
+        draw_row(ed, n);
+    }
+    ed.window.suppress_cursor = was_suppressed;
+}
+
+}  // namespace
+
+WindowGeometry compute_window_geometry(ScreenLayout layout, bool split, int window, int current_doc,
+                                       bool large_type) {
+    WindowGeometry g;
+    const bool second = split && window == 2;
+    const LayoutRows& cells =
+        LAYOUT_ROWS[std::size_t(large_type ? ScreenLayout::LargeType
+                                           : (layout == ScreenLayout::LargeType ? ScreenLayout::Lines25 : layout))];
+    // The small-cell rows: window 1 above the divider, window 2 below it.
+    if (!split) {
+        g.cell_top = 1;
+        g.cell_bottom = cells.bottom_row - 1;
+    } else if (!second) {
+        g.cell_top = 1;
+        g.cell_bottom = cells.divider_row - 1;
+    } else {
+        g.cell_top = cells.divider_row + 1;
+        g.cell_bottom = cells.bottom_row - 1;
+    }
+    g.rows = !split ? cells.rows_single : (second ? cells.rows_window2 : cells.rows_window1);
+    if (large_type) {
+        // Large rows 1 to 11; window 2 of a split screen from large row 7.
+        g.large = true;
+        g.first_col = 0;
+        g.first_row = second ? 7 : 1;
+    } else {
+        g.first_col = 1;
+        g.first_row = g.cell_top;
+    }
+    if (!split || second)
+        g.status_row = cells.bottom_row;
+    else
+        g.status_row = current_doc == 1 ? cells.divider_row : 0;
+    return g;
+}
+
+WindowGeometry window_geometry(const Editor& ed) {
+    const int doc = ed.text.current_doc;
+    return compute_window_geometry(ed.screen.screen_layout, ed.window.split_screen, doc, doc,
+                                   ed.doc().video_mode == VIDEO_MODE_GRAPHICS);
+}
+
+int window_screen_row(const Editor& ed, int n) { return window_geometry(ed).first_row + n - 1; }
+
+int window_offset(const Editor& ed) {
+    return ed.window.split_screen && ed.text.current_doc == 2 ? layout_row(ed, 0) : 0;
+}
+
+void draw_row(Editor& ed, int n) {
+    Document& d = ed.doc();
+    if (n < 1 || n + 1 >= ROW_START_ENTRIES) return;
+    const TextStore& s = ed.text;
+    const WindowGeometry g = window_geometry(ed);
+    const int screen_row = g.first_row + n - 1;
+    const int cells = d.last_view_column + 1;
+    const int tab_width = ed.settings.tab_width;
+    const TextPos start = d.row_start[n];
+    const TextPos stop = std::min(d.row_start[n + 1], d.text_end + 1);
+
+    const bool cursor_shown = !ed.window.suppress_cursor;
+    const int wanted = ed.window.wanted_column;
+    const int wanted_text_col = wanted + d.hscroll;
+    const bool cursor_in_row = d.cursor >= start && d.cursor < stop;
+    const SelectionState& sel = ed.selection;
+    const bool has_selection = sel.has_range();
+    const TextPos sel_lo = std::min(sel.sel_start, sel.sel_end);
+    const TextPos sel_hi = std::max(sel.sel_start, sel.sel_end);
+
+    ed.platform.hide_pointer();
+    ed.screen.large_cell = g.large;
+    auto put = [&](int col, std::uint8_t ch, ColorRole role) {
+        put_cell(ed, cell_at(screen_row, g.first_col + col), ch, role);
+    };
+
+    int skip = d.hscroll;  // cells hidden at the left
+    int drawn = 0;         // window cells drawn
+    int text_col = 0;      // cells produced, hidden ones included
+    // One produced cell of the unit at hand. `cursor_unit`: the unit is the
+    // cursor's and covers the wanted column; a tab (`whole`) is lit entirely.
+    auto emit = [&](std::uint8_t ch, bool selected, bool cursor_unit, bool whole) {
+        const bool lit = selected || (cursor_unit && (whole || text_col == wanted_text_col));
+        if (skip > 0)
+            --skip;
+        else if (drawn < cells)
+            put(drawn++, ch, lit ? ColorRole::Highlight : ColorRole::Text);
+        ++text_col;
+    };
+
+    for (TextPos q = start; q < stop && drawn < cells;) {
+        int len = 1;
+        const int next_col = advance_column(s, d, q, text_col, tab_width, &len);
+        const bool selected = has_selection && q >= sel_lo && q <= sel_hi;
+        const bool at_cursor = cursor_shown && q == d.cursor;
+        const bool covers_wanted = wanted_text_col >= text_col && wanted_text_col < next_col;
+        if (q == d.text_end) {
+            emit(END_MARK_GLYPH, selected, at_cursor && covers_wanted, false);
+        } else {
+            const std::uint8_t b = s.byte_at(q);
+            if (b >= 0x20) {
+                emit(b, selected, at_cursor && covers_wanted, false);
+            } else if (len == 2) {
+                emit(ed.settings.paragraph_mark, selected, at_cursor && covers_wanted, false);
+            } else if (b == TAB) {
+                const bool lit = at_cursor && covers_wanted;
+                while (text_col < next_col) emit(' ', selected, lit, true);
+            } else if (b == FORM_FEED) {
+                // A page break: a line of dots from the row's first cell, whatever the sideways scroll.
+                const int dots = std::min<int>(ed.window.wrap_width, cells);
+                for (int c = 0; c < dots; ++c) {
+                    const bool lit = selected || (at_cursor && c == wanted);
+                    put(c, FORM_FEED_GLYPH, lit ? ColorRole::Highlight : ColorRole::Text);
+                }
+                drawn = std::max(drawn, dots);
+                text_col = next_col;
+                skip = 0;
+            } else {
+                const bool lit = at_cursor && covers_wanted;
+                emit('^', selected, lit, false);
+                emit(std::uint8_t(b + 0x40), selected, lit, false);
+            }
+        }
+        q += TextPos(len);
+    }
+
+    // The rest of the row is blank; with no selection the cursor shows at the
+    // wanted column when it rests left of it on this row.
+    for (int c = drawn; c < cells; ++c) {
+        const bool lit = cursor_shown && cursor_in_row && !has_selection && c == wanted;
+        put(c, ' ', lit ? ColorRole::Highlight : ColorRole::Text);
+    }
+    ed.screen.large_cell = false;
+    ed.platform.show_pointer();
+}
+
+void draw_cursor_row(Editor& ed) {
+    const int r = ed.window.cursor_cell.row;
+    if (r >= 1 && r <= text_rows(ed)) draw_row(ed, r);
+}
+
+void draw_cursor_row_plain(Editor& ed) {
+    const bool was_suppressed = ed.window.suppress_cursor;
+    ed.window.suppress_cursor = true;
+    draw_cursor_row(ed);
+    ed.window.suppress_cursor = was_suppressed;
+}
+
+void redraw_window(Editor& ed) {
+    const WindowGeometry g = window_geometry(ed);
+    ed.platform.hide_pointer();
+    if (g.large) clear_large_bands(ed, g);
+    draw_all_rows(ed, true);
+    draw_window_scroll_bar(ed);
+    draw_left_margin(ed, g);
+    ed.platform.show_pointer();
+}
+
+void repaint_window(Editor& ed) {
+    const WindowGeometry g = window_geometry(ed);
+    ed.platform.hide_pointer();
+    if (g.large && ed.screen.screen_mode == VIDEO_MODE_GRAPHICS) clear_large_bands(ed, g);
+    draw_all_rows(ed, false);
+    draw_left_margin(ed, g);
+    ed.platform.show_pointer();
+}
+
+void redraw_windows(Editor& ed) {
+    if (!ed.window.split_screen) {
+        redraw_window(ed);
+        return;
+    }
+    // Each window is drawn with its own document current and its own layout.
+    const int current = ed.text.current_doc;
+    ed.text.current_doc = 1;
+    select_doc_layout(ed);
+    redraw_window(ed);
+    // Edits in file 1 move file 2's text: its positions follow before it is drawn.
+    if (current == 1) ed.text.relocate_file2();
+    ed.text.current_doc = 2;
+    select_doc_layout(ed);
+    redraw_window(ed);
+    ed.text.current_doc = current;
+    select_doc_layout(ed);
+}
+
+void scroll_up_one_row(Editor& ed) {
+    Document& d = ed.doc();
+    const int rows = text_rows(ed);
+    draw_cursor_row_plain(ed);
+    for (int i = 0; i <= rows; ++i) d.row_start[i] = d.row_start[i + 1];
+    compute_next_row_start(ed, rows);
+    ed.platform.hide_pointer();
+    ed.screen.current_role = ColorRole::Text;
+    scroll_text_window(ed, +1);
+    ed.platform.show_pointer();
+    draw_row(ed, rows);
+    ed.window.prev_cursor_cell = ScreenPos{std::uint8_t(rows - 1), 0};
+}
+
+void scroll_down_one_row(Editor& ed) {
+    Document& d = ed.doc();
+    const int rows = text_rows(ed);
+    // The entry that was row 1 becomes row 2 again below, by the break rule.
+    if (!scroll_back_rows(ed, 1)) return;
+    ed.platform.hide_pointer();
+    ed.screen.current_role = ColorRole::Text;
+    scroll_text_window(ed, -1);
+    ed.platform.show_pointer();
+    for (int i = rows + 1; i >= 3; --i) d.row_start[i] = d.row_start[i - 1];
+    compute_next_row_start(ed, 1);
+    draw_row(ed, 1);
+    ed.window.prev_cursor_cell = ScreenPos{2, 0};
+}
+
+void draw_window_scroll_bar(Editor& ed) {
+    const Document& d = ed.doc();
+    const WindowGeometry g = window_geometry(ed);
+    std::uint64_t size = d.text_end - d.text_start;
+    std::uint64_t pos = d.cursor - d.text_start;
+    if (size >= SCROLL_BAR_BYTE_LIMIT) {
+        size /= PARAGRAPH;
+        pos /= PARAGRAPH;
+    }
+    ed.screen.large_cell = false;
+    ed.screen.current_role = ColorRole::Status;
+    const int thumb = g.cell_top + scroll_thumb_offset(pos, size, g.cell_top, g.cell_bottom);
+    draw_scroll_bar(ed, g.cell_top, g.cell_bottom, SCROLL_BAR_COL, thumb);
+    put_cell(ed, cell_at(thumb, SCROLL_BAR_COL), ' ', ColorRole::Text);
+}
+
+}  // namespace tdx

@@ -1,0 +1,215 @@
+// The main loop: polls the mouse button, the Alt key and the keyboard in that
+// order, blinks the cursor and refreshes the status line while idle, and hands
+// each key to editing, cursor movement, the selection or the command table.
+#include "startup/main_loop.h"
+
+#include <optional>
+
+#include "screen/row_layout.h"
+#include "screen/screen_output.h"
+#include "screen/status_line.h"
+#include "screen/window_render.h"
+#include "startup/editor.h"
+#include "startup/keyboard.h"
+#include "startup/mouse_dispatch.h"
+#include "text/cursor_movement.h"
+#include "text/editing.h"
+#include "text/selection.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+
+namespace tdx {
+
+namespace {
+
+constexpr std::uint8_t CTRL_V = 0x16;
+
+Next run_menu_mode(Editor& ed);
+
+// The hidden version box: Ctrl with the right Shift key (and not the left) and V.
+Next show_version_box(Editor& ed) {
+    info_box(ed, "Version");
+    put_string_role(ed, ColorRole::Box, ScreenPos{static_cast<std::uint8_t>(4 + window_offset(ed)), 36},
+                    "4.02r06");
+    read_key_or_mouse(ed);
+    return Next::RefreshAndLoop;
+}
+
+bool shift_held(std::uint8_t flags) {
+    return (flags & (shift::LEFT_SHIFT | shift::RIGHT_SHIFT)) != 0;
+}
+bool ctrl_held(std::uint8_t flags) {
+    return (flags & shift::CTRL) != 0;
+}
+
+Next run_shortcut(Editor& ed, std::uint8_t code, bool extended) {
+    const MenuCommand* cmd = find_shortcut(code, extended);
+    if (!cmd) return Next::MainLoop;
+    return run_menu_command(ed, cmd->menu_letter, cmd->item_letter);
+}
+
+// A movement key: extends the selection with Shift or in select mode,
+// otherwise ends any selection and moves.
+Next movement_key(Editor& ed, std::uint8_t scan_code) {
+    if (shift_held(shift_flags(ed)) || ed.selection.select_mode) {
+        extend_selection_by_key(ed, scan_code);
+        return Next::MainLoop;
+    }
+    cancel_selection(ed);
+    draw_cursor_row_plain(ed);
+    move_cursor(ed, scan_code);
+    return Next::MainLoop;
+}
+
+Next dispatch_character(Editor& ed, const Key& k) {
+    const std::uint8_t c = k.code;
+    if (c >= 0x20) {
+        cancel_selection(ed);
+        ed.loop.typing = true;
+        return type_char(ed, c);
+    }
+    switch (c) {
+    case 0x0A:
+        if (k.scan == scan::J) return Next::MainLoop;  // Ctrl+J does nothing
+        cancel_selection(ed);
+        ed.loop.typing = true;
+        return type_char(ed, FORM_FEED);  // Ctrl+Enter: a page break
+    case 0x1B:
+        // Esc opens the menus only where the terminal cannot report Alt alone.
+        if (ed.startup.menu_activation == 3) return run_menu_mode(ed);
+        return Next::MainLoop;
+    case 0x08:
+        cancel_selection(ed);
+        return delete_before(ed);
+    case 0x09:
+        cancel_selection(ed);
+        return type_char(ed, TAB);
+    case 0x0D:
+        if (k.scan != scan::M) {
+            if (ed.selection.selecting) {
+                const std::uint8_t f = shift_flags(ed);
+                if (!shift_held(f) && !ctrl_held(f)) return cmd_append(ed);
+                return Next::MainLoop;
+            }
+            cancel_selection(ed);
+            return insert_line_break(ed);
+        }
+        break;  // Ctrl+M: the select-mode command
+    default:
+        break;
+    }
+    return run_shortcut(ed, c, false);
+}
+
+Next dispatch_extended(Editor& ed, const Key& k) {
+    const std::uint8_t code = k.code;
+    const std::uint8_t f = shift_flags(ed);
+    if (code < 0x3B) return Next::MainLoop;
+    if ((code >= 0x3B && code <= 0x44) || (code >= 0x54 && code <= 0x67)) return run_shortcut(ed, code, true);
+    if (code == scan::DEL || code == scan::CTRL_DEL) {
+        if (shift_held(f)) return cmd_cut(ed);
+        if (ctrl_held(f) || code == scan::CTRL_DEL) return Next::MainLoop;
+        if (ed.selection.has_range()) return delete_highlighted(ed);
+        cancel_selection(ed);
+        return delete_at(ed);
+    }
+    if (code == scan::INS || code == scan::CTRL_INS) {
+        if (ctrl_held(f) || code == scan::CTRL_INS) return cmd_copy(ed);
+        if (shift_held(f)) return cmd_paste(ed);
+        ed.edit.overtype = !ed.edit.overtype;
+        ed.status.last_kbd_flags = 0xFF;
+        return Next::MainLoop;
+    }
+    return movement_key(ed, code);
+}
+
+Next dispatch_key(Editor& ed) {
+    Key k = read_key(ed);
+    // The version check comes before the repeat filter and before any dispatch.
+    if (!k.extended && k.code == CTRL_V) {
+        const std::uint8_t f = shift_flags(ed);
+        if ((f & shift::CTRL) && (f & shift::RIGHT_SHIFT) && !(f & shift::LEFT_SHIFT))
+            return show_version_box(ed);
+    }
+    k = repeat_filter(ed, k);
+    ed.loop.typing = false;
+    Next next = k.extended ? dispatch_extended(ed, k) : dispatch_character(ed, k);
+    ed.loop.typing = false;
+    return next;
+}
+
+// One blink step: bit 2 of the tick count; while blink_phase is 2 only a 0 counts.
+void idle_pass(Editor& ed) {
+    const std::uint8_t bit = ed.platform.ticks() & 4;
+    const bool differs = ed.loop.blink_phase == 2 ? bit == 0 : bit != ed.loop.blink_phase;
+    if (differs) {
+        ed.loop.blink_phase = bit;
+        if (bit == 4)
+            draw_cursor_row_plain(ed);
+        else
+            draw_cursor_row(ed);
+    }
+    refresh_status(ed);
+}
+
+// The menu mode; a character it hands back (typed with AltGr on national
+// keyboards) is inserted as typed text.
+Next run_menu_mode(Editor& ed) {
+    const Next next = enter_menu_mode(ed);
+    const std::optional<std::uint8_t> typed = take_menu_typed_char(ed);
+    if (!typed) return next;
+    cancel_selection(ed);
+    ed.loop.typing = true;
+    const Next after = type_char(ed, *typed);
+    ed.loop.typing = false;
+    return after == Next::MainLoop ? Next::RefreshAndLoop : after;
+}
+
+// Polls until one event has been handled; returns the entry that follows.
+Next poll(Editor& ed) {
+    Platform& p = ed.platform;
+    for (;;) {
+        const bool button = p.mouse().left_down;  // also lets an unwatched mouse change pass
+        if (p.mouse_present() && button) return handle_mouse_click(ed);
+        if (poll_alt_change(ed)) {
+            if (ed.loop.alt_down) return run_menu_mode(ed);
+            continue;
+        }
+        if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste());
+        if (p.key_waiting()) return dispatch_key(ed);
+        idle_pass(ed);
+        p.wait_event_or_tick();
+    }
+}
+
+Next main_loop(Editor& ed) {
+    draw_window_scroll_bar(ed);
+    draw_column_indicator(ed);
+    ed.loop.alt_down = false;
+    draw_cursor_row(ed);
+    ed.loop.blink_phase = 2;
+    return poll(ed);
+}
+
+Next refresh_and_loop(Editor& ed) {
+    redraw_windows(ed);
+    locate_cursor(ed);
+    ed.status.status_refresh_pending = true;
+    refresh_status(ed);
+    wait_button_release(ed);
+    wait_alt_release(ed);
+    return main_loop(ed);
+}
+
+}  // namespace
+
+Next main_loop_step(Editor& ed) {
+    return main_loop(ed);
+}
+
+void run_main_loop(Editor& ed, Next start) {
+    Next next = start;
+    while (next != Next::Exit) next = next == Next::RefreshAndLoop ? refresh_and_loop(ed) : main_loop(ed);
+}
+
+}  // namespace tdx

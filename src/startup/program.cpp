@@ -1,0 +1,43 @@
+// The program on the terminal: the switches that need no terminal, then the
+// terminal platform, start-up, the main loop and shutdown.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/file_commands.h"
+#include "platform/terminal_platform.h"
+#include "startup/command_line.h"
+#include "startup/editor.h"
+#include "startup/startup.h"
+
+namespace tdx {
+
+int run_program(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const CommandLine cl = parse_command_line(args, [](const std::string&) { return false; });
+    if (cl.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::fputs(version_text().c_str(), stdout);
+        return 0;
+    }
+
+    std::string error;
+    std::unique_ptr<Platform> platform = make_terminal_platform(error);
+    if (!platform) {
+        std::fprintf(stderr, "tandrix: %s\n", error.c_str());
+        return 1;
+    }
+    Editor ed(*platform);
+    platform->terminate_handler = [&ed] { write_recovery_files(ed); };
+    if (!start_up(ed, args)) return 0;
+    run_main_loop(ed, Next::RefreshAndLoop);
+    shut_down(ed);
+    platform->terminate_handler = nullptr;
+    return 0;
+}
+
+}  // namespace tdx

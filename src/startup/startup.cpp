@@ -1,0 +1,205 @@
+// Start-up and shutdown: memory, the command line, the support directory and
+// its files, the display, both documents, the command line's files; and back.
+#include "startup/startup.h"
+
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "config/config_file.h"
+#include "files/file_commands.h"
+#include "screen/display_modes.h"
+#include "screen/row_layout.h"
+#include "screen/screen_output.h"
+#include "screen/signon.h"
+#include "screen/split_screen.h"
+#include "screen/status_line.h"
+#include "screen/window_render.h"
+#include "startup/command_line.h"
+#include "startup/editor.h"
+#include "startup/keyboard.h"
+#include "text/cursor_movement.h"
+
+namespace tdx {
+
+namespace {
+
+std::string parent_dir(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string env_value(const std::vector<std::string>& env, const std::string& name) {
+    for (const std::string& e : env)
+        if (e.size() > name.size() && e.compare(0, name.size(), name) == 0 && e[name.size()] == '=')
+            return e.substr(name.size() + 1);
+    return {};
+}
+
+// Reads a whole support file; false when it is missing or unreadable. Only
+// regular files are read (a device or FIFO is never opened).
+bool read_support_file(FileServices& fs, const std::string& path, std::vector<std::uint8_t>& out) {
+    out.clear();
+    FileInfo info;
+    if (fs.stat(path, info) != 0 || info.type != FileType::Regular) return false;
+    FileHandle h = -1;
+    if (fs.open_read(path, h) != 0) return false;
+    out.resize(static_cast<std::size_t>(info.size));
+    std::size_t got = 0;
+    const int err = fs.read(h, out.data(), out.size(), got);
+    fs.close(h);
+    if (err != 0) {
+        out.clear();
+        return false;
+    }
+    out.resize(got);
+    return true;
+}
+
+// TANDRIX.FON and TANDRIX.HLP: the support directory, then the program's own
+// directory, then the installed share directory beside it.
+bool read_shared_support_file(Editor& ed, const std::string& name, std::vector<std::uint8_t>& out) {
+    FileServices& fs = ed.platform.files();
+    const StartupState& s = ed.startup;
+    if (!s.support_dir.empty() && read_support_file(fs, join_path(s.support_dir, name), out)) return true;
+    if (s.program_dir.empty()) return false;
+    if (read_support_file(fs, join_path(s.program_dir, name), out)) return true;
+    return read_support_file(fs, join_path(parent_dir(s.program_dir), "share/tandrix/" + name), out);
+}
+
+// The configuration, the type font and the help file, each read into the
+// bottom of the arena.
+void load_support_files(Editor& ed) {
+    std::vector<std::uint8_t> bytes;
+    const bool cfg_found = !ed.startup.support_dir.empty() &&
+                           read_support_file(ed.platform.files(), join_path(ed.startup.support_dir, "TANDRIX.CFG"),
+                                             bytes);
+    load_config_image(ed.config, bytes, cfg_found);
+    const bool cfg_usable = ed.config.config_image.size() > 1 || ed.config.config_image[0] != 0x1A;
+    // A missing or unusable file leaves room to build the image later.
+    if (ed.text.add_support_data(cfg_usable ? std::span<const std::uint8_t>(bytes) : std::span<const std::uint8_t>(),
+                                 cfg_usable ? 0 : 160) == NULL_POS && cfg_usable) {
+        load_config_image(ed.config, {}, false);  // no room: treated as missing
+    }
+
+    if (read_shared_support_file(ed, "TANDRIX.FON", bytes)) {
+        const std::size_t kept = load_type_font(ed, bytes, ed.startup.code_page);
+        if (kept > 0) {
+            if (ed.text.add_support_data(std::span<const std::uint8_t>(bytes.data(), std::min(kept, bytes.size()))) ==
+                NULL_POS)
+                ed.screen.font_present = false;
+        }
+    } else {
+        ed.text.add_support_data({});
+    }
+
+    if (read_shared_support_file(ed, "TANDRIX.HLP", bytes)) {
+        if (ed.text.add_support_data(bytes) == NULL_POS) ed.text.add_support_data({});
+    } else {
+        ed.text.add_support_data({});
+    }
+}
+
+void report_memory_failure(Editor& ed) {
+    ed.platform.sound_beep();
+    ed.platform.teletype("Not enough memory or memory allocation error.\r\n");
+    ed.platform.teletype("Press any key to continue...\r\n");
+    ed.platform.present();
+    ed.platform.read_key();
+}
+
+}  // namespace
+
+bool start_up(Editor& ed, const std::vector<std::string>& args) {
+    Platform& p = ed.platform;
+    FileServices& fs = p.files();
+    StartupState& s = ed.startup;
+
+    const CommandLine cl = parse_command_line(args, [&fs](const std::string& dir) {
+        FileInfo info;
+        return fs.stat(dir, info) == 0 && info.type == FileType::Directory;
+    });
+    s.show_signon = cl.show_signon;
+    s.support_path_given = cl.support_path_given;
+    s.arena_size = cl.arena_size;
+    s.file_names = cl.file_names;
+
+    // Memory first: without it nothing else can start.
+    if (!ed.text.init(s.arena_size ? s.arena_size : DEFAULT_ARENA_SIZE)) {
+        report_memory_failure(ed);
+        return false;
+    }
+
+    s.code_page = p.code_page();
+    ed.search = SearchState{};
+    ed.files.file_pattern = "*.*";
+
+    init_display(ed);
+
+    fs.current_dir(s.start_dir);
+    const std::string program = p.program_path();
+    s.program_dir = parent_dir(program);
+
+    const std::vector<std::string> env = p.environment();
+    s.support_dir = resolve_support_dir(cl, env, env_value(env, "HOME"), env_value(env, "XDG_CONFIG_HOME"));
+
+    load_support_files(ed);
+
+    // Screen defaults, then the configuration.
+    ed.screen.screen_layout = ScreenLayout::Lines25;
+    ed.settings.display_color = 0;
+    ed.screen.saved_display_color = 0;
+    apply_config(ed.config, ed.settings, ed.screen.saved_display_color);
+    if (ed.screen.adapter_class == AdapterClass::Mono) ed.settings.display_color = 0;
+
+    if (s.show_signon) {
+        show_signon_box(ed);
+    }
+    flush_type_ahead(ed);
+    clear_screen(ed);
+
+    // Editing defaults. Where the terminal cannot report Alt alone, Esc in the
+    // editing window opens the menus too.
+    s.menu_activation = p.keyboard_abilities().bare_alt ? 2 : 3;
+    ed.edit.overtype = false;
+    ed.text.current_doc = 1;
+    ed.window.split_screen = false;
+
+    load_clipboard_file(ed);
+
+    ed.text.set_up_documents(s.start_dir, ed.screen.screen_mode);
+    select_doc_layout(ed);
+
+    load_command_line_files(ed, s.file_names);
+    if (ed.text.current_doc != 1) flip_current_doc(ed);
+    // Two names start in split screen, unless the first could not be loaded
+    // (then the second was not tried).
+    if (s.file_names.size() >= 2 && !ed.text.file1().untitled) ed.window.split_screen = true;
+    select_doc_layout(ed);
+
+    clear_screen(ed);
+    ed.selection = SelectionState{};
+    reset_window_to_text_start(ed);
+    redraw_windows(ed);
+    ed.window.cursor_cell = ScreenPos{1, 0};
+    ed.window.wanted_column = 0;
+    locate_cursor(ed);
+    ed.status.last_kbd_flags = 0xFF;
+    ed.status.status_refresh_pending = true;
+    return true;
+}
+
+void shut_down(Editor& ed) {
+    save_clipboard_file(ed);
+    restore_display(ed);
+    if (ed.startup.dir_changed && !ed.startup.start_dir.empty()) ed.platform.files().change_dir(ed.startup.start_dir);
+}
+
+}  // namespace tdx

@@ -1,0 +1,66 @@
+// Inserting a block at the cursor: Paste From Clipboard and text pasted
+// through the terminal. Both insert with one gap opening and re-lay the window
+// once, however long the block is.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "screen/row_layout.h"
+#include "screen/screen_output.h"
+#include "startup/editor.h"
+#include "startup/main_loop.h"
+#include "text/cursor_movement.h"
+#include "text/selection.h"
+#include "ui/message_box.h"
+
+namespace tdx {
+
+namespace {
+
+constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
+
+// After a block went in at the cursor: the window's rows are laid out again
+// and, when the cursor now lies below the window, the cursor's row becomes
+// the window's last row.
+void show_cursor_after_insert(Editor& ed) {
+    Document& d = ed.doc();
+    d.modified = true;
+    d.omit_eof_marker = false;
+    ed.status.status_refresh_pending = true;
+    relayout_from_first_row(ed);
+    if (cursor_below_window(ed)) place_cursor_row(ed, text_rows(ed));
+    locate_cursor(ed);
+}
+
+}  // namespace
+
+Next cmd_paste(Editor& ed) {
+    TextStore& store = ed.text;
+    if (store.clipboard_size() == 0) return Next::RefreshAndLoop;
+    if (!store.paste_fits()) {
+        message_box(ed, OUT_OF_MEMORY);
+        return Next::RefreshAndLoop;
+    }
+    store.paste_clipboard();
+    show_cursor_after_insert(ed);
+    // The paste only inserts: a highlighted range is dropped, not replaced, and
+    // a selection in progress or select mode keep their state.
+    ed.selection.sel_start = NULL_POS;
+    ed.selection.sel_end = NULL_POS;
+    return Next::RefreshAndLoop;
+}
+
+Next insert_pasted_text(Editor& ed, const std::string& text) {
+    cancel_selection(ed);
+    if (text.empty()) return Next::MainLoop;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    // One block, as much room as typing it would need; nothing goes in when it does not fit.
+    if (!ed.text.insert_block(std::span<const std::uint8_t>(data, text.size()))) {
+        message_box(ed, OUT_OF_MEMORY);
+        return Next::RefreshAndLoop;
+    }
+    show_cursor_after_insert(ed);
+    return Next::RefreshAndLoop;
+}
+
+}  // namespace tdx

@@ -1,0 +1,554 @@
+// The text arena and the text store: the one memory block with its movable gap,
+// and the operations that keep both documents and the clipboard packed in it.
+#include "text/text_arena.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "platform/memory.h"
+
+namespace tdx {
+
+namespace {
+
+// Removing at least this much at once is worth giving the pages back; smaller
+// removals keep their pages for the text that will come.
+constexpr std::uint64_t RELEASE_THRESHOLD = 1ull << 20;
+
+// The support data must leave at least this much free text after both end markers.
+constexpr std::uint64_t SUPPORT_MIN_FREE = PARAGRAPH;
+
+std::uint64_t round_up_to_paragraph(std::uint64_t p) { return (p + PARAGRAPH - 1) & ~(PARAGRAPH - 1); }
+
+// A piece of a logical range that is contiguous in memory.
+struct Segment {
+    std::uint64_t physical;
+    std::uint64_t logical;
+    std::uint64_t length;
+};
+
+}  // namespace
+
+// ---- TextArena ---------------------------------------------------------------
+
+TextArena::~TextArena() {
+    free_memory(base_, size_);
+}
+
+bool TextArena::reserve(std::uint64_t size) {
+    size &= ~(PARAGRAPH - 1);
+    if (size < MIN_ARENA_SIZE) return false;
+    std::uint8_t* p = reserve_memory(size);
+    if (!p) return false;
+    free_memory(base_, size_);
+    base_ = p;
+    size_ = size;
+    page_size_ = memory_page_size();
+    gap_pos_ = 0;
+    gap_len_ = 0;
+    gap_above_ = 0;
+    return true;
+}
+
+namespace {
+
+// Splits the logical range [first, end) into its contiguous pieces: below the
+// gap, the text above the gap, and what lies beyond it (the clipboard).
+template <typename Fn>
+void for_each_segment(TextPos gap_pos, std::uint64_t gap_len, std::uint64_t gap_above, TextPos first, TextPos end,
+                      Fn&& fn) {
+    const TextPos above_end = gap_pos + gap_above;
+    if (first < end && first < gap_pos) {
+        const TextPos e = std::min(end, gap_pos);
+        fn(Segment{first, first, e - first});
+        first = e;
+    }
+    if (first < end && first < above_end) {
+        const TextPos e = std::min(end, above_end);
+        fn(Segment{first + gap_len, first, e - first});
+        first = e;
+    }
+    if (first < end) fn(Segment{first, first, end - first});
+}
+
+}  // namespace
+
+void TextArena::read(TextPos first, std::uint64_t n, std::uint8_t* out) const {
+    for_each_segment(gap_pos_, gap_len_, gap_above_, first, first + n, [&](const Segment& s) {
+        std::memcpy(out + (s.logical - first), base_ + s.physical, s.length);
+    });
+}
+
+void TextArena::write(TextPos first, const std::uint8_t* data, std::uint64_t n) {
+    for_each_segment(gap_pos_, gap_len_, gap_above_, first, first + n, [&](const Segment& s) {
+        std::memcpy(base_ + s.physical, data + (s.logical - first), s.length);
+    });
+}
+
+std::string TextArena::copy_out(TextPos first, TextPos end) const {
+    std::string out;
+    if (end <= first) return out;
+    out.resize(end - first);
+    read(first, end - first, reinterpret_cast<std::uint8_t*>(out.data()));
+    return out;
+}
+
+void TextArena::for_each_span(TextPos first, TextPos end,
+                              const std::function<void(const std::uint8_t*, std::size_t)>& fn) const {
+    for_each_segment(gap_pos_, gap_len_, gap_above_, first, end, [&](const Segment& s) {
+        fn(base_ + s.physical, static_cast<std::size_t>(s.length));
+    });
+}
+
+void TextArena::move_gap(TextPos p) {
+    if (p < gap_pos_) {
+        // The bytes [p, gap_pos) go above the gap.
+        const std::uint64_t n = gap_pos_ - p;
+        std::memmove(base_ + p + gap_len_, base_ + p, n);
+        gap_above_ += n;
+    } else if (p > gap_pos_) {
+        // The first bytes above the gap come down below it.
+        const std::uint64_t n = p - gap_pos_;
+        assert(n <= gap_above_);
+        std::memmove(base_ + gap_pos_, base_ + gap_pos_ + gap_len_, n);
+        gap_above_ -= n;
+    }
+    gap_pos_ = p;
+}
+
+void TextArena::open_at(TextPos p, std::uint64_t n) {
+    assert(n <= gap_len_);
+    move_gap(p);
+    gap_pos_ += n;
+    gap_len_ -= n;
+}
+
+void TextArena::close_range(TextPos first, std::uint64_t n) {
+    // Bring the gap next to the range (it may already touch or cut it), then
+    // let it swallow the bytes below and above it that belong to the range.
+    if (gap_pos_ < first) {
+        move_gap(first);
+    } else if (gap_pos_ > first + n) {
+        move_gap(first + n);
+    }
+    const std::uint64_t below = gap_pos_ - first;
+    const std::uint64_t above = n - below;
+    assert(above <= gap_above_);
+    gap_pos_ = first;
+    gap_len_ += n;
+    gap_above_ -= above;
+}
+
+void TextArena::release_pages_above(std::uint64_t from) {
+    const std::uint64_t gap_end = gap_pos_ + gap_len_;
+    const std::uint64_t first = (std::max(from, gap_pos_) + page_size_ - 1) / page_size_ * page_size_;
+    const std::uint64_t last = gap_end / page_size_ * page_size_;
+    if (base_ && first < last) release_pages(base_ + first, last - first);
+}
+
+// ---- TextStore: start-up ------------------------------------------------------
+
+namespace {
+
+void set_up_as_new(TextArena& arena, Document& d, TextPos at) {
+    d.file_name = "Untitled";
+    d.cursor = d.text_start = d.text_end = d.used_top = at;
+    arena.set_byte(at, END_MARKER);
+    d.modified = false;
+    d.omit_eof_marker = false;
+    d.untitled = true;
+    d.save_format = 0;
+    d.hscroll = 0;
+    d.last_view_column = d.video_mode == 6 ? 38 : 77;
+    d.row_start.fill(at);
+}
+
+}  // namespace
+
+bool TextStore::init(std::uint64_t size) {
+    if (!arena.reserve(size)) return false;
+    arena_end = arena.size() - PARAGRAPH;
+    clip_start = arena_end;
+    arena.set_gap(0, 0);
+    arena.set_byte(arena_end, END_MARKER);
+    arena_base = 0;
+    support_last_start = NULL_POS;
+    support_last_size = 0;
+    support_last_spare = 0;
+    for (Document& d : docs) d = Document{};
+    set_up_documents("", 3);
+    return true;
+}
+
+namespace {
+
+bool documents_empty(const TextStore& s) {
+    return s.docs[0].text_end == s.arena_base && s.used_top() == s.arena_base + 1;
+}
+
+}  // namespace
+
+TextPos TextStore::add_support_data(std::span<const std::uint8_t> data, std::uint64_t reserve_after) {
+    if (!documents_empty(*this)) return NULL_POS;
+    const TextPos pos = round_up_to_paragraph(arena_base);
+    // Overflow-safe: every term is compared against what is left.
+    const std::uint64_t need = SUPPORT_MIN_FREE + 2 + 1;  // free text, two markers, the block's 0x1A
+    if (pos > clip_start || clip_start - pos < need) return NULL_POS;
+    const std::uint64_t room = clip_start - pos - need;
+    if (data.size() > room || reserve_after > room - data.size()) return NULL_POS;
+
+    // The documents are empty, so the gap has nothing above it and this is plain memory.
+    arena.write(pos, data.data(), data.size());
+    arena.set_byte(pos + data.size(), END_MARKER);
+    support_last_start = pos;
+    support_last_size = data.size();
+    support_last_spare = reserve_after;
+    arena_base = pos + data.size() + 1 + reserve_after;
+    std::string dir = file1().dir_path;
+    set_up_documents(dir, file1().video_mode);
+    return pos;
+}
+
+void TextStore::trim_support_data(std::uint64_t n) {
+    if (support_last_start == NULL_POS || !documents_empty(*this)) return;
+    n = std::min(n, support_last_size);
+    if (n == 0) return;
+    support_last_size -= n;
+    arena.set_byte(support_last_start + support_last_size, END_MARKER);
+    arena_base -= n;
+    std::string dir = file1().dir_path;
+    set_up_documents(dir, file1().video_mode);
+    arena.release_pages_above(arena_base + 2);
+}
+
+void TextStore::set_up_documents(const std::string& dir_path, std::uint8_t video_mode) {
+    current_doc = 1;
+    for (int i = 0; i < 2; ++i) {
+        Document& d = docs[i];
+        d.dir_path = dir_path;
+        d.video_mode = video_mode;
+        set_up_as_new(arena, d, arena_base + i);
+    }
+    file1().used_top = arena_base + 1;
+    arena.set_gap(arena_base + 2, clip_start - arena_base - 2);
+}
+
+// ---- TextStore: primitives ----------------------------------------------------
+
+bool TextStore::is_line_break(TextPos p) const {
+    const std::uint8_t a = byte_at(p);
+    const std::uint8_t b = byte_at(p + 1);
+    return (a == CR && b == LF) || (a == LF && b == CR);
+}
+
+// The raw moves work on the packed layout: when they reach the gap, the gap goes
+// to the end of the text first, and then every position is its own address.
+TextPos TextStore::move_down(TextPos first, TextPos last, TextPos dest) {
+    if (last < first) return dest - 1;
+    if (last >= arena.gap_pos()) move_gap_to_end();
+    const std::uint64_t n = last - first + 1;
+    std::memmove(arena.data_at(dest), arena.data_at(first), n);
+    return dest + n - 1;
+}
+
+TextPos TextStore::move_up(TextPos first, TextPos last, TextPos dest_last) {
+    if (last < first) return dest_last + 1;
+    if (dest_last >= arena.gap_pos()) move_gap_to_end();
+    const std::uint64_t n = last - first + 1;
+    std::memmove(arena.data_at(dest_last + 1 - n), arena.data_at(first), n);
+    return dest_last + 1 - n;
+}
+
+namespace {
+
+// n bytes out of the gap at p in the current document, their contents undefined.
+void open_space(TextStore& s, TextPos p, std::uint64_t n) {
+    Document& d = s.doc();
+    assert(p >= d.text_start && p <= d.text_end && n <= s.free_bytes());
+    s.arena.open_at(p, n);
+    d.text_end += n;
+    d.used_top += n;
+}
+
+}  // namespace
+
+void TextStore::open_gap(TextPos p, std::uint64_t n) {
+    if (n == 0) return;
+    open_space(*this, p, n);
+    // The opened bytes repeat the text that moved up, as a block move would leave them.
+    const std::uint64_t after = used_top() + 1 - (p + n);
+    std::memcpy(arena.data_at(p), arena.data_at(p + n), std::min(n, after));
+}
+
+void TextStore::remove_range(TextPos first, TextPos last) {
+    Document& d = doc();
+    if (last < first) return;
+    assert(first >= d.text_start && last < d.text_end);
+    const std::uint64_t n = last - first + 1;
+    arena.close_range(first, n);
+    d.text_end -= n;
+    d.used_top -= n;
+}
+
+void TextStore::relocate_file2() {
+    Document& f2 = file2();
+    const TextPos d = file1().text_end + 1 - f2.text_start;  // wraps for a negative distance
+    f2.cursor += d;
+    f2.text_start += d;
+    f2.text_end += d;
+    f2.used_top += d;
+    f2.row_start[0] += d;
+    f2.row_start[1] += d;
+}
+
+void TextStore::share_used_top() { file1().used_top = file2().used_top; }
+
+void TextStore::sync_documents() {
+    if (current_doc == 1) {
+        relocate_file2();
+    } else {
+        share_used_top();
+    }
+}
+
+void TextStore::reset_document() {
+    Document& d = doc();
+    const std::uint64_t removed = d.text_end - d.text_start;
+    if (removed > 0) remove_range(d.text_start, d.text_end - 1);
+    if (current_doc == 1) {
+        set_up_as_new(arena, d, arena_base);
+        d.used_top = file2().used_top;  // stale until relocated
+        relocate_file2();
+        share_used_top();
+    } else {
+        const TextPos top = d.used_top;
+        set_up_as_new(arena, d, file1().text_end + 1);
+        assert(top == d.used_top);
+        (void)top;
+    }
+    if (removed >= RELEASE_THRESHOLD) arena.release_pages_above(0);
+}
+
+std::uint64_t TextStore::free_bytes() const { return clip_start - used_top() - 1; }
+
+void TextStore::move_gap_to_end() { arena.move_gap(arena.gap_pos() + arena.gap_above()); }
+
+// ---- TextStore: algorithms ------------------------------------------------------
+
+namespace {
+
+void mark_changed(Document& d) {
+    d.modified = true;
+    d.omit_eof_marker = false;
+}
+
+}  // namespace
+
+bool TextStore::insert_byte(std::uint8_t b) {
+    const std::uint64_t need = b == CR ? 2 : 1;
+    if (used_top() + need >= clip_start) return false;
+    Document& d = doc();
+    open_space(*this, d.cursor, 1);
+    arena.set_byte(d.cursor, b);
+    ++d.cursor;
+    mark_changed(d);
+    return true;
+}
+
+void TextStore::delete_byte_before_cursor() {
+    Document& d = doc();
+    if (d.cursor <= d.text_start) return;
+    --d.cursor;
+    remove_range(d.cursor, d.cursor);
+    mark_changed(d);
+}
+
+void TextStore::remove_selection(TextPos sel_start, TextPos sel_end) {
+    sync_documents();
+    Document& d = doc();
+    const TextPos last = sel_end >= d.text_end ? d.text_end - 1 : sel_end;
+    if (sel_start > last || sel_start >= d.text_end) return;
+    remove_range(sel_start, last);
+    d.cursor = sel_start;
+    mark_changed(d);
+    sync_documents();
+    if (last - sel_start + 1 >= RELEASE_THRESHOLD) arena.release_pages_above(0);
+}
+
+bool TextStore::insert_block(std::span<const std::uint8_t> data) {
+    if (data.size() > free_bytes()) return false;
+    if (data.empty()) return true;
+    Document& d = doc();
+    open_space(*this, d.cursor, data.size());
+    arena.write(d.cursor, data.data(), data.size());
+    d.cursor += data.size();
+    mark_changed(d);
+    return true;
+}
+
+std::span<std::uint8_t> TextStore::begin_load(LoadMode mode) {
+    if (mode == LoadMode::Open && doc().text_end != doc().text_start) reset_document();
+    // The gap at the cursor is the free space the file is read into; the rest of
+    // the document and file 2 stand above it, next to the clipboard.
+    arena.move_gap(doc().cursor);
+    return arena.gap_span();
+}
+
+void TextStore::finish_load(LoadMode mode, std::uint64_t n) {
+    Document& d = doc();
+    assert(arena.gap_pos() == d.cursor);
+    const std::span<std::uint8_t> read = arena.gap_span();
+    n = std::min<std::uint64_t>(n, read.size());
+    const bool final_marker = n > 0 && read[n - 1] == END_MARKER;
+    // The text is what was read without a final 0x1A; the first byte above the
+    // gap (the emptied document's marker, or the rest of the merged-into text)
+    // follows it directly, so no marker needs writing.
+    const std::uint64_t kept = final_marker ? n - 1 : n;
+    const TextPos at = d.cursor;
+    open_space(*this, at, kept);
+    if (mode == LoadMode::Open) {
+        d.modified = false;
+        d.omit_eof_marker = n > 0 && !final_marker;
+    } else {
+        mark_changed(d);
+    }
+    d.cursor = at;
+    sync_documents();
+}
+
+void TextStore::cancel_load(LoadMode) {
+    // Nothing was committed: the read bytes are still free space.
+}
+
+bool TextStore::load_fits(std::uint64_t size, LoadMode mode) const {
+    const std::uint64_t free = free_bytes();
+    if (mode == LoadMode::Open) return size <= free + (doc().text_end - doc().text_start);
+    return size < free;
+}
+
+// ---- TextStore: clipboard ---------------------------------------------------------
+
+namespace {
+
+// The copied range: first..last with an end on the END_MARKER one byte earlier;
+// false when nothing remains.
+bool clipboard_range(const Document& d, TextPos first, TextPos& last) {
+    if (last >= d.text_end) {
+        if (d.text_end == 0) return false;
+        last = d.text_end - 1;
+    }
+    return first <= last && first < d.text_end;
+}
+
+}  // namespace
+
+bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
+    if (!clipboard_range(doc(), first, last)) return true;
+    const std::uint64_t n = last - first + 1;
+    if (n > arena_end - used_top() - 1) return false;
+    move_gap_to_end();
+    move_up(first, last, arena_end - 1);
+    clip_start = arena_end - n;
+    arena.set_gap(used_top() + 1, free_bytes());
+    return true;
+}
+
+bool TextStore::append_to_clipboard(TextPos first, TextPos last) {
+    if (!clipboard_range(doc(), first, last)) return true;
+    const std::uint64_t n = last - first + 1;
+    if (n >= clip_start || clip_start - n <= used_top()) return false;
+    const TextPos new_start = clip_start - n;
+    move_gap_to_end();
+    const std::uint64_t old_size = clipboard_size();
+    if (old_size > 0) move_down(clip_start, arena_end - 1, new_start);
+    move_up(first, last, new_start + old_size + n - 1);
+    clip_start = new_start;
+    arena.set_gap(used_top() + 1, free_bytes());
+    return true;
+}
+
+bool TextStore::paste_fits() const {
+    const std::uint64_t u = used_top() / PARAGRAPH;
+    const std::uint64_t s = clip_start / PARAGRAPH;
+    const std::uint64_t t = arena_end / PARAGRAPH;
+    return u + (t - s) < s;
+}
+
+void TextStore::paste_clipboard() {
+    const std::uint64_t n = clipboard_size();
+    if (n == 0 || n > free_bytes()) return;
+    Document& d = doc();
+    open_space(*this, d.cursor, n);
+    // The opened bytes lie just below the gap and the clipboard stays where it is.
+    std::memcpy(arena.data_at(d.cursor), arena.data_at(clip_start), n);
+    d.cursor += n;
+    mark_changed(d);
+}
+
+void TextStore::clear_clipboard() {
+    const std::uint64_t old_size = clipboard_size();
+    move_gap_to_end();
+    clip_start = arena_end;
+    arena.set_byte(arena_end, END_MARKER);
+    arena.set_gap(used_top() + 1, free_bytes());
+    if (old_size >= RELEASE_THRESHOLD) arena.release_pages_above(0);
+}
+
+std::span<std::uint8_t> TextStore::begin_clipboard_load(std::uint64_t n) {
+    if (n == 0 || n >= arena_end) return {};
+    // The paragraph of the first clipboard byte must lie above the one holding used_top.
+    if ((arena_end - n) / PARAGRAPH <= used_top() / PARAGRAPH) return {};
+    move_gap_to_end();
+    clip_start = arena_end - n;
+    arena.set_byte(arena_end, END_MARKER);
+    arena.set_gap(used_top() + 1, free_bytes());
+    return {arena.data_at(clip_start), static_cast<std::size_t>(n)};
+}
+
+// ---- TextStore: checks --------------------------------------------------------------
+
+std::string TextStore::check_invariants() const {
+    const Document& f1 = docs[0];
+    const Document& cur = doc();
+    const TextPos top = cur.used_top;
+    // File 2's record may be stale while file 1 is current: judge it relocated.
+    const TextPos d2 = current_doc == 1 ? f1.text_end + 1 - docs[1].text_start : 0;
+    const TextPos f2_start = docs[1].text_start + d2;
+    const TextPos f2_end = docs[1].text_end + d2;
+    const TextPos f2_cursor = docs[1].cursor + d2;
+    const TextPos f2_top = docs[1].used_top + d2;
+
+    if (arena_end != arena.size() - PARAGRAPH) return "arena_end is not the start of the last paragraph";
+    if (f1.text_start != arena_base) return "file 1 does not start at arena_base";
+    if (f1.text_end < f1.text_start) return "file 1 ends before it starts";
+    if (f2_start != f1.text_end + 1) return "file 2 does not follow file 1's end marker";
+    if (f2_end < f2_start) return "file 2 ends before it starts";
+    if (f2_end != top) return "file 2's end marker is not used_top";
+    if (f2_top != top) return "file 2's used_top is out of step";
+    if (current_doc == 1 && f1.used_top != top) return "file 1's used_top is out of step";
+    if (top >= clip_start) return "used_top is not below clip_start";
+    if (clip_start > arena_end) return "clip_start is above arena_end";
+    if (f1.cursor < f1.text_start || f1.cursor > f1.text_end) return "file 1's cursor is outside its text";
+    if (f2_cursor < f2_start || f2_cursor > f2_end) return "file 2's cursor is outside its text";
+    if (byte_at(f1.text_end) != END_MARKER) return "file 1's end marker is missing";
+    if (byte_at(f2_end) != END_MARKER) return "file 2's end marker is missing";
+    if (byte_at(arena_end) != END_MARKER) return "the guard byte is not 0x1A";
+    if (support_last_start != NULL_POS &&
+        support_last_start + support_last_size + 1 + support_last_spare != arena_base)
+        return "arena_base does not follow the support data";
+    if (arena.gap_pos() < arena_base) return "the gap lies in the support data";
+    if (arena.gap_pos() + arena.gap_above() != top + 1) return "the gap does not end the used text";
+    if (arena.gap_len() != clip_start - top - 1) return "the gap is not the free space";
+    if (arena.gap_pos() + arena.gap_len() + arena.gap_above() != clip_start)
+        return "the text above the gap does not end below the clipboard";
+    return {};
+}
+
+std::string TextStore::text_of(int doc_number) {
+    if (doc_number == 2 && current_doc == 1) relocate_file2();
+    const Document& d = docs[doc_number - 1];
+    return arena.copy_out(d.text_start, d.text_end);
+}
+
+}  // namespace tdx

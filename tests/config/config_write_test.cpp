@@ -1,0 +1,95 @@
+// Writing TANDRIX.CFG to the support directory: the bytes, the directory made
+// on first use, the colour stored in large type, and failures that leave the
+// old file as it was.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "config/config_file.h"
+#include "platform/headless_platform.h"
+#include "startup/editor.h"
+#include "support/temp_dir.h"
+
+namespace tdx {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEFAULT_FILE = std::string("\x00\x00\x00\x20\x08\x4E\x00\x4E\r\n", 10) + "\x10" +
+                                 "0,10,10,85,6,6,66,1" + std::string(20, ' ') + "\r\n";
+
+struct ConfigWrite : testing::Test {
+    test::TempDir dir;
+    HeadlessPlatform platform;
+    Editor ed{platform};
+    std::string cfg_path() const { return ed.startup.support_dir + "/TANDRIX.CFG"; }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(ed.startup.support_dir)) names.push_back(e.path().filename());
+        return names;
+    }
+};
+
+TEST_F(ConfigWrite, FirstSaveMakesThePrivateDirectoryAndWritesEverySetting) {
+    ed.startup.support_dir = dir.path() + "/config/tandrix";
+    ASSERT_TRUE(write_config(ed));
+    EXPECT_EQ(test::read_bytes(cfg_path()), DEFAULT_FILE);
+    EXPECT_EQ(fs::status(ed.startup.support_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(entries(), std::vector<std::string>{"TANDRIX.CFG"});
+
+    // Later saves patch the image that was built.
+    ed.settings.printer_port = 2;
+    ed.settings.left_margin = 0;
+    store_general_settings(ed);
+    ASSERT_TRUE(write_config(ed));
+    std::string expected = DEFAULT_FILE;
+    expected[29] = '2';
+    EXPECT_EQ(test::read_bytes(cfg_path()), expected);
+}
+
+TEST_F(ConfigWrite, LargeTypeStoresTheUsersSchemeNotTheOneShown) {
+    ed.startup.support_dir = dir.path();
+    ed.screen.screen_mode = VIDEO_MODE_GRAPHICS;
+    ed.settings.display_color = 0;
+    ed.screen.saved_display_color = 60;
+    ASSERT_TRUE(write_config(ed));
+    EXPECT_EQ(test::read_bytes(cfg_path())[2], char(60));
+}
+
+TEST_F(ConfigWrite, AFailedStepLeavesTheOldFileAndNothingElse) {
+    ed.startup.support_dir = dir.path();
+    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+        SCOPED_TRACE(int(op));
+        test::write_bytes(cfg_path(), "old");
+        platform.files().inject_fault(op, ENOSPC);
+        EXPECT_FALSE(write_config(ed));
+        platform.files().clear_faults();
+        EXPECT_EQ(test::read_bytes(cfg_path()), "old");
+        EXPECT_EQ(entries(), std::vector<std::string>{"TANDRIX.CFG"});
+    }
+    // The image keeps what was stored, so the next try writes it.
+    ASSERT_TRUE(write_config(ed));
+    EXPECT_EQ(test::read_bytes(cfg_path()), DEFAULT_FILE);
+}
+
+TEST_F(ConfigWrite, ALinkedFileStaysALink) {
+    ed.startup.support_dir = dir.path() + "/sup";
+    fs::create_directory(ed.startup.support_dir);
+    test::write_bytes(dir.file("real.cfg"), "old");
+    fs::create_symlink(dir.file("real.cfg"), cfg_path());
+    ASSERT_TRUE(write_config(ed));
+    EXPECT_TRUE(fs::is_symlink(cfg_path()));
+    EXPECT_EQ(test::read_bytes(dir.file("real.cfg")), DEFAULT_FILE);
+}
+
+TEST_F(ConfigWrite, NoSupportDirectoryOrOneThatIsAFileFails) {
+    EXPECT_FALSE(write_config(ed));
+    test::write_bytes(dir.file("plain"), "x");
+    ed.startup.support_dir = dir.file("plain");
+    EXPECT_FALSE(write_config(ed));
+    EXPECT_EQ(test::read_bytes(dir.file("plain")), "x");
+}
+
+}  // namespace
+}  // namespace tdx

@@ -1,0 +1,213 @@
+// The real program in tmux, used as a person would: the sign-on box, a file's
+// rows, typing and moving, the menus, saving, the clipboard and Find/Change.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace tdx::test {
+namespace {
+
+const std::string BINARY = TANDRIX_BINARY;
+
+// The editor in a session of its own, with its support files in the session's
+// folder (never the user's own) and its exit code recorded.
+std::string editor_command(const std::string& args) {
+    return "mkdir -p support; HOME=\"$PWD\" '" + BINARY + "' -p support " + args + "; echo EDITOR-EXIT=$?";
+}
+
+std::string row_of(const std::string& screen, int row) {
+    std::size_t at = 0;
+    for (int r = 0; r < row && at != std::string::npos; ++r) {
+        at = screen.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return {};
+    return screen.substr(at, screen.find('\n', at) - at);
+}
+
+class EditorE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    }
+    // One key at a time, as a person types: a repeated movement key that finds
+    // the next key already waiting is dropped by the editor's repeat filter.
+    static void press(TmuxSession& s, const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) {
+            s.send_keys({k});
+            ::usleep(60 * 1000);
+        }
+    }
+};
+
+TEST_F(EditorE2e, SignOnBoxThenTheEmptyEditingScreen) {
+    TmuxSession s(editor_command(""));
+    ASSERT_TRUE(s.wait_for_text("Tandrix Editor 3.5a")) << s.capture();
+    const std::string signon = s.capture();
+    EXPECT_NE(row_of(signon, 8).find("\u2554"), std::string::npos) << signon;  // the double frame
+    EXPECT_NE(row_of(signon, 9).find("Tandrix Editor 3.5a"), std::string::npos) << signon;
+    ASSERT_TRUE(s.wait_for_text("(1) Untitled", 6000)) << s.capture();
+    const std::string screen = s.capture();
+    EXPECT_EQ(row_of(screen, 0).substr(0, 8), "  File  ") << screen;
+    EXPECT_NE(row_of(screen, 24).find("Size:1 "), std::string::npos) << screen;
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// The file is written before the editor starts.
+class FileE2e : public EditorE2e {
+protected:
+    std::string dir_cmd(const std::string& setup, const std::string& args) {
+        return setup + "; " + editor_command(args);
+    }
+};
+
+TEST_F(FileE2e, RowsTypingAndMovement) {
+    const std::string setup =
+        "printf 'abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg end\\r\\nshort\\r\\n' > "
+        "words.txt";
+    TmuxSession s(dir_cmd(setup, "-n words.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) words.txt")) << s.capture();
+    std::string screen = s.capture();
+    // 77 columns at most: the 10th word goes to the next row with "end".
+    EXPECT_EQ(row_of(screen, 1).substr(1, 72),
+              "abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg abcdefg ")
+        << screen;
+    EXPECT_EQ(row_of(screen, 2).substr(1, 11), "abcdefg end") << screen;
+    EXPECT_EQ(row_of(screen, 3).substr(1, 5), "short") << screen;
+    EXPECT_NE(row_of(screen, 24).find("Size:92 "), std::string::npos) << screen;
+
+    press(s, {"Down", "Down", "End"});
+    s.send_text("er");
+    ASSERT_TRUE(s.wait_for_text("shorter")) << s.capture();
+    s.send_keys({"BSpace"});
+    ASSERT_TRUE(s.wait_for_text_gone("shorter")) << s.capture();
+    press(s, {"Home", "Delete", "Enter"});
+    ASSERT_TRUE(s.wait_for_text("\n horte")) << s.capture();
+    screen = s.capture();
+    EXPECT_EQ(row_of(screen, 3).substr(0, 7), "       ") << "Enter left an empty line before the text\n" << screen;
+    EXPECT_EQ(row_of(screen, 4).substr(1, 5), "horte") << screen;
+    EXPECT_EQ(row_of(screen, 5).substr(0, 4), " \u2190") << "the end mark follows\n" << screen;
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+TEST_F(FileE2e, F10AndAltFReachTheMenusWithTheirTexts) {
+    TmuxSession s(editor_command("-n"));
+    ASSERT_TRUE(s.wait_for_text("(1) Untitled")) << s.capture();
+    s.send_keys({"F10"});
+    ASSERT_TRUE(s.wait_for_text("   Tandrix Editor 3.5a")) << s.capture();  // the About line
+    s.send_keys({"Enter"});  // pulls down File
+    ASSERT_TRUE(s.wait_for_text("Clears the text file, but does not clear the clipboard.")) << s.capture();
+    struct Menu {
+        const char* label;
+        const char* help;
+    } menus[] = {
+        {"Cut To Clipboard       Shft+Del", "Delete selected text and copy it to the clipboard."},
+        {"Find...            Ctrl+F", "Search from cursor to end of file for specified text."},
+        {"Print               Ctrl+P", "Print the file per the current print settings."},
+        {"Count Words...            Ctrl+W", "Count bytes and words in file, bytes in clipboard, and bytes free."},
+        {"General...", "Help on using Tandrix Editor."},
+    };
+    for (const Menu& m : menus) {
+        SCOPED_TRACE(m.label);
+        press(s, {"Right"});
+        ASSERT_TRUE(s.wait_for_text(m.help)) << s.capture();
+        EXPECT_NE(s.capture().find(m.label), std::string::npos) << s.capture();
+    }
+    press(s, {"Right", "Down"});  // back to File, Open...
+    ASSERT_TRUE(s.wait_for_text("Select a file for editing.")) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Select a file for editing.")) << s.capture();
+
+    s.send_bytes("\x1b" "f");  // Alt+F as ESC f
+    ASSERT_TRUE(s.wait_for_text("Save As...")) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Save As...")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+TEST_F(FileE2e, OpenEditSaveAndExit) {
+    TmuxSession s("printf 'one\\r\\ntwo\\r\\n' > notes.txt; " + editor_command("-n"));
+    ASSERT_TRUE(s.wait_for_text("(1) Untitled")) << s.capture();
+    s.send_keys({"C-o"});
+    ASSERT_TRUE(s.wait_for_text("File Name:")) << s.capture();
+    s.send_text("notes.txt");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("(1) notes.txt")) << s.capture();
+    s.send_text("new ");
+    ASSERT_TRUE(s.wait_for_text("new one")) << s.capture();
+    s.send_keys({"C-s"});
+    ASSERT_TRUE(s.wait_for_text("Save")) << s.capture();
+    s.send_keys({"Enter"});  // the name is there and OK has the focus
+    ASSERT_TRUE(s.wait_for_text_gone("File Name:")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+    EXPECT_EQ(read_bytes(s.dir() + "/notes.txt"), "new one\r\ntwo\r\n\x1A");
+}
+
+TEST_F(FileE2e, SelectCutMovePasteAndALargeTerminalPaste) {
+    TmuxSession s("printf 'alpha beta\\r\\n' > t.txt; " + editor_command("-n t.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) t.txt")) << s.capture();
+    press(s, {"S-Right", "S-Right", "S-Right", "S-Right", "S-Right"});  // "alpha "
+    s.send_keys({"S-Delete"});
+    ASSERT_TRUE(s.wait_for_text(" beta")) << s.capture();
+    s.send_keys({"End"});
+    s.send_keys({"S-Insert"});
+    ASSERT_TRUE(s.wait_for_text("betaalpha ")) << s.capture();
+
+    std::string big;
+    while (big.size() < (1u << 20)) big += "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\n";
+    const auto t0 = std::chrono::steady_clock::now();
+    s.paste(big);
+    ASSERT_TRUE(s.wait_for_text("Size:10", 20000)) << s.capture();  // the paste has begun to arrive
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Speed is the benchmarks' business; the time is recorded for the log only.
+    RecordProperty("paste_1mb_seconds", std::to_string(seconds));
+    // The whole megabyte arrived, each line end as CR LF: 14,365 lines of 74
+    // bytes after "betaalpha " and before its CR LF, and the end byte.
+    ASSERT_TRUE(s.wait_for_text("Size:1063023 ")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+TEST_F(FileE2e, FindAndChangeAll) {
+    TmuxSession s("printf 'cat dog\\r\\nCat bird\\r\\nthe cat\\r\\n' > pets.txt; " + editor_command("-n pets.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) pets.txt")) << s.capture();
+    s.send_keys({"C-f"});
+    ASSERT_TRUE(s.wait_for_text("Find:")) << s.capture();
+    s.send_text("bird");
+    s.send_keys({"Enter", "Enter"});
+    ASSERT_TRUE(s.wait_for_text_gone("Find:")) << s.capture();
+    // The cursor stands on the match: the column indicator says column 5.
+    ASSERT_TRUE(s.wait_for_text("  5\u2502")) << s.capture();
+
+    s.send_keys({"C-Home", "C-c"});
+    ASSERT_TRUE(s.wait_for_text("Change:")) << s.capture();
+    s.send_text("cat");
+    s.send_keys({"Tab"});
+    s.send_text("cow");
+    s.send_keys({"M-a"});
+    ASSERT_TRUE(s.wait_for_text("3 changes made.")) << s.capture();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Cow bird")) << s.capture();
+    EXPECT_NE(s.capture().find("the cow"), std::string::npos) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+}  // namespace
+}  // namespace tdx::test

@@ -1,0 +1,194 @@
+// The real program in a real terminal (tmux): it takes the terminal on start,
+// gives it back on every way out, and its keys, paste and mouse arrive.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace tdx::test {
+namespace {
+
+const std::string BINARY = TANDRIX_BINARY;
+
+// The terminal modes that raw mode changes, printed by the shell in the pane:
+// "icrnl ixon opost isig icanon echo" on a sane terminal.
+const std::string MODES =
+    "$(stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon|isig|icrnl|ixon|opost)$' | tr '\\n' ' ')";
+
+// A script for the pane: a mark on the shell's screen, the modes, the editor,
+// the modes again and the editor's exit code; the session records that code.
+std::string editor_script(const std::string& args, const std::string& after = "") {
+    return "echo SHELL-SCREEN; printf 'BEFORE:%s\\n' \"" + MODES + "\"; '" + BINARY + "' " + args +
+           "; code=$?; printf 'AFTER:%s\\n' \"" + MODES + "\"; echo \"EDITOR-EXIT=$code\"; " + after +
+           "(exit $code)";
+}
+
+std::string line_starting(const std::string& screen, const std::string& prefix) {
+    const std::size_t at = screen.find(prefix);
+    if (at == std::string::npos) return {};
+    return screen.substr(at, screen.find('\n', at) - at);
+}
+
+// The editor's process: the pane's descendant that runs the binary.
+int editor_pid(TmuxSession& s) {
+    char want[PATH_MAX];
+    if (!::realpath(BINARY.c_str(), want)) return -1;
+    std::vector<int> todo = {s.pane_pid()};
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        char exe[PATH_MAX];
+        const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+        if (n > 0 && std::string(exe, std::size_t(n)) == want) return pid;
+        for (int child : TmuxSession::children_of(pid)) todo.push_back(child);
+    }
+    return -1;
+}
+
+class TerminalE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    }
+
+    // The terminal is as the shell had it: main screen, modes, cursor, no mouse reports.
+    static void expect_terminal_given_back(TmuxSession& s) {
+        const std::string screen = s.capture();
+        EXPECT_NE(screen.find("SHELL-SCREEN"), std::string::npos) << "the shell's screen is back\n" << screen;
+        const std::string before = line_starting(screen, "BEFORE:");
+        EXPECT_EQ(before.substr(7), line_starting(screen, "AFTER:").substr(6)) << screen;
+        EXPECT_NE(before.find(" echo"), std::string::npos) << before;
+        EXPECT_EQ(s.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}"),
+                  "0 1 0 0 0")
+            << "alternate screen, cursor, mouse modes";
+    }
+};
+
+TEST_F(TerminalE2e, ExitGivesTheTerminalBack) {
+    TmuxSession s(editor_script("-n", "echo READY-FOR-PASTE; IFS= read -r line; printf 'GOT[%s]\\n' \"$line\" | cat -v; "));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    EXPECT_EQ(s.display("#{alternate_on} #{cursor_flag} #{mouse_button_flag} #{mouse_sgr_flag}"), "1 0 1 1")
+        << "while running: alternate screen, no cursor, button-event SGR mouse";
+
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("READY-FOR-PASTE")) << s.capture();
+    EXPECT_NE(s.capture().find("EDITOR-EXIT=0"), std::string::npos);
+    expect_terminal_given_back(s);
+
+    // Bracketed paste is off again: a paste reaches the shell as plain text.
+    s.paste("xyz");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("GOT[")) << s.capture();
+    EXPECT_NE(s.capture().find("GOT[xyz]"), std::string::npos) << s.capture();
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+// Every signal that ends a process gives the terminal back. Hang-up and
+// termination first write the recovery file and end with code 1; the others
+// end the process by the signal itself (the shell sees 128 + its number).
+TEST_F(TerminalE2e, EverySignalThatEndsTheEditorGivesTheTerminalBack) {
+    struct Case {
+        int sig;
+        int exit_code;
+        bool recovery;
+    };
+    const Case cases[] = {
+        {SIGTERM, 1, true}, {SIGHUP, 1, true}, {SIGINT, 128 + SIGINT, false},
+        {SIGQUIT, 128 + SIGQUIT, false}, {SIGSEGV, 128 + SIGSEGV, false}, {SIGABRT, 128 + SIGABRT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        TmuxSession s("ulimit -c 0; " + editor_script("-n"));
+        ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+        s.send_text("unsaved words");
+        ASSERT_TRUE(s.wait_for_text("unsaved words")) << s.capture();
+        const int pid = editor_pid(s);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, c.sig), 0);
+        EXPECT_EQ(s.wait_for_exit(), c.exit_code) << s.capture();
+        expect_terminal_given_back(s);
+        const std::string saved = read_bytes(s.dir() + "/Untitled.save");
+        if (c.recovery)
+            EXPECT_EQ(saved.rfind("unsaved words", 0), 0u) << "the recovery file holds the text as a save writes it";
+        else
+            EXPECT_EQ(saved, "");
+    }
+}
+
+TEST_F(TerminalE2e, AFailedStartLeavesTheTerminalAlone) {
+    TmuxSession s(editor_script("-n > out.txt"));
+    EXPECT_EQ(s.wait_for_exit(), 1) << s.capture();
+    EXPECT_NE(s.capture().find("tandrix: standard output is not a terminal"), std::string::npos) << s.capture();
+    expect_terminal_given_back(s);
+    EXPECT_EQ(read_bytes(s.dir() + "/out.txt"), "") << "nothing was sent to a file standing in for the terminal";
+}
+
+TEST_F(TerminalE2e, KeysPasteAndMouseArrive) {
+    TmuxSession s(editor_script("-n"));
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    s.send_text("abc");
+    s.send_keys({"Enter"});
+    s.send_text("\xc3\xa9t\xc3\xa9");  // UTF-8 "été": code page 437 bytes in the text, glyphs on screen
+    ASSERT_TRUE(s.wait_for_text("\xc3\xa9t\xc3\xa9")) << s.capture();
+    s.paste("one\ntwo");
+    ASSERT_TRUE(s.wait_for_text("two")) << s.capture();
+    const std::string screen = s.capture();
+    EXPECT_NE(screen.find(" abc"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\xc3\xa9t\xc3\xa9one"), std::string::npos) << "the paste goes in at the cursor\n" << screen;
+
+    s.send_keys({"M-f"});  // Alt+F pulls down the File menu
+    ASSERT_TRUE(s.wait_for_text("Open...")) << s.capture();
+    s.send_keys({"Escape"});
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Open...")) << s.capture();
+
+    s.send_bytes("\x1b[<0;4;1M\x1b[<0;4;1m");  // a click on "File" in the menu bar
+    ASSERT_TRUE(s.wait_for_text("Open...")) << s.capture();
+    s.send_keys({"Escape"});
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Open...")) << s.capture();
+}
+
+TEST_F(TerminalE2e, ResizeBelowTheGridShowsANoticeUntilLargeEnough) {
+    TmuxSession s(editor_script("-n"));
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    s.resize(70, 20);
+    ASSERT_TRUE(s.wait_for_text("needs a terminal of 80 x 25")) << s.capture();
+    EXPECT_EQ(s.capture().find("File  Edit"), std::string::npos) << "nothing else is shown";
+    s.resize(80, 25);
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    EXPECT_EQ(s.capture().find("needs a terminal"), std::string::npos);
+    s.send_keys({"C-x"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST_F(TerminalE2e, CtrlZSuspendsToTheShellAndFgRedraws) {
+    TmuxSession s("PS1='PROMPT> ' bash --norc --noprofile -i");
+    ASSERT_TRUE(s.wait_for_text("PROMPT>")) << s.capture();
+    s.send_text("'" + BINARY + "' -n");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    s.send_text("kept");
+    ASSERT_TRUE(s.wait_for_text("kept")) << s.capture();
+
+    s.send_keys({"C-z"});
+    ASSERT_TRUE(s.wait_for_text("Stopped")) << s.capture();
+    EXPECT_EQ(s.display("#{alternate_on} #{cursor_flag} #{mouse_button_flag}"), "0 1 0") << "given back while stopped";
+
+    s.send_text("fg");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    EXPECT_NE(s.capture().find("kept"), std::string::npos) << "the whole frame is drawn again\n" << s.capture();
+    EXPECT_EQ(s.display("#{alternate_on} #{mouse_button_flag}"), "1 1");
+}
+
+}  // namespace
+}  // namespace tdx::test

@@ -1,0 +1,154 @@
+// The clipboard file kept between runs, and the recovery files written when
+// the terminal goes away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "files_fixture.h"
+
+namespace tdx::test {
+namespace {
+
+namespace fsys = std::filesystem;
+
+class ClipboardFileTest : public FilesTest {
+protected:
+    ClipboardFileTest() {
+        ed.settings.save_clipboard = 'Y';
+        ed.startup.support_dir = path("support");
+    }
+    std::string clp() const { return path("support/TANDRIX.CLP"); }
+    void put_in_clipboard(const std::string& bytes) {
+        ed.doc().cursor = ed.doc().text_end;
+        const TextPos first = ed.doc().cursor;
+        ASSERT_TRUE(ed.text.insert_block({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+        ASSERT_TRUE(ed.text.copy_to_clipboard(first, first + bytes.size() - 1));
+    }
+    // The clipboard a new run starts with (start-up reads the file before the documents).
+    std::string next_run_clipboard(std::uint64_t arena = 1 << 20) {
+        HeadlessPlatform p2;
+        Editor next(p2);
+        next.text.init(arena);
+        next.settings.save_clipboard = 'Y';
+        next.startup.support_dir = ed.startup.support_dir;
+        load_clipboard_file(next);
+        next.text.set_up_documents(dir.path(), 3);
+        EXPECT_EQ(p2.beeps(), 0);  // silent whatever happens
+        EXPECT_EQ(next.text.check_invariants(), "");
+        return next.text.clipboard_text();
+    }
+};
+
+TEST_F(ClipboardFileTest, RoundTripThroughAPrivateFile) {
+    put_in_clipboard("abc");
+    save_clipboard_file(ed);
+    EXPECT_EQ(read_bytes(clp()), "abc\x1A");
+    // The support directory and the file are the user's alone.
+    EXPECT_EQ(mode("support/TANDRIX.CLP"), 0600u);
+    EXPECT_EQ(mode("support"), 0700u);
+    EXPECT_EQ(next_run_clipboard(), "abc");
+}
+
+TEST_F(ClipboardFileTest, ClipboardHoldingEndBytesComesBackWhole) {
+    put_in_clipboard("a\x1A" "b\x1A");
+    save_clipboard_file(ed);
+    EXPECT_EQ(read_bytes(clp()), "a\x1A" "b\x1A\x1A");
+    EXPECT_EQ(next_run_clipboard(), "a\x1A" "b\x1A");
+}
+
+TEST_F(ClipboardFileTest, FileWithoutEndByteIsReadWhole) {
+    fsys::create_directory(path("support"));
+    write_bytes(clp(), "no end byte");
+    EXPECT_EQ(next_run_clipboard(), "no end byte");
+    write_bytes(clp(), "\x1A");
+    EXPECT_EQ(next_run_clipboard(), "");
+}
+
+TEST_F(ClipboardFileTest, EmptyClipboardLeavesTheOldFile) {
+    fsys::create_directory(path("support"));
+    write_bytes(clp(), "kept\x1A");
+    put_in_clipboard("x");
+    ed.text.clear_clipboard();
+    save_clipboard_file(ed);
+    EXPECT_EQ(read_bytes(clp()), "kept\x1A");
+    EXPECT_EQ(next_run_clipboard(), "kept");
+}
+
+TEST_F(ClipboardFileTest, ProblemsAtStartUpAreSilent) {
+    fsys::create_directory(path("support"));
+    write_bytes(clp(), std::string(100000, 'c'));
+    EXPECT_EQ(next_run_clipboard(MIN_ARENA_SIZE), "");  // too large for this memory
+    fsys::remove(clp());
+    fsys::create_directory(clp());  // not a file at all
+    EXPECT_EQ(next_run_clipboard(), "");
+}
+
+TEST_F(ClipboardFileTest, SettingOffWritesNothing) {
+    put_in_clipboard("abc");
+    ed.settings.save_clipboard = 'N';
+    save_clipboard_file(ed);
+    EXPECT_FALSE(exists("support"));
+}
+
+TEST_F(ClipboardFileTest, FailedWriteOffersRetry) {
+    put_in_clipboard("abc");
+    p.files().inject_fault(FileOp::Write, ENOSPC);
+    std::string screen;
+    capture_screen(screen);
+    answer("r");
+    save_clipboard_file(ed);
+    EXPECT_NE(screen.find("Not enough room on the disk."), std::string::npos);
+    EXPECT_EQ(read_bytes(clp()), "abc\x1A");
+}
+
+using RecoveryFilesTest = FilesTest;
+
+TEST_F(RecoveryFilesTest, ChangedDocumentsGoBesideTheirFilesUnderNewNames) {
+    fsys::create_directory(path("sub"));
+    write("sub/notes.txt", "original");
+    write("sub/notes.txt.save", "an older recovery");
+    write("two.txt", "second");
+    load_command_line_files(ed, {"sub/notes.txt", "two.txt"});
+    // Changes to both; file 2's record lags while file 1 is current.
+    ed.text.current_doc = 2;
+    ed.doc().cursor = ed.doc().text_end;
+    ASSERT_TRUE(ed.text.insert_byte('!'));
+    ed.text.current_doc = 1;
+    ed.text.share_used_top();
+    ed.doc().cursor = ed.doc().text_start;
+    ASSERT_TRUE(ed.text.insert_byte('>'));
+
+    write_recovery_files(ed);
+    EXPECT_EQ(read("sub/notes.txt"), "original");
+    EXPECT_EQ(read("sub/notes.txt.save"), "an older recovery");
+    EXPECT_EQ(read("sub/notes.txt.save.1"), ">original\x1A");
+    EXPECT_EQ(mode("sub/notes.txt.save.1"), 0600u);
+    EXPECT_EQ(read("two.txt"), "second");
+    EXPECT_EQ(read("two.txt.save"), "second!\x1A");
+    EXPECT_EQ(p.beeps(), 0);
+}
+
+TEST_F(RecoveryFilesTest, UntitledAndUnchangedDocuments) {
+    write("same.txt", "unchanged");
+    load("same.txt");
+    ed.text.current_doc = 2;
+    ed.doc().cursor = ed.doc().text_start;
+    ASSERT_TRUE(ed.text.insert_byte('u'));
+    ed.text.current_doc = 1;
+    ed.text.share_used_top();
+    write_recovery_files(ed);
+    EXPECT_FALSE(exists("same.txt.save"));
+    EXPECT_EQ(read("Untitled.save"), "u\x1A");
+    write_recovery_files(ed);
+    EXPECT_EQ(read("Untitled.save.1"), "u\x1A");
+
+    // A changed document that is empty again leaves nothing to recover.
+    ed.text.current_doc = 2;
+    ed.doc().cursor = ed.doc().text_end;
+    ed.text.delete_byte_before_cursor();
+    write_recovery_files(ed);
+    EXPECT_FALSE(exists("Untitled.save.2"));
+}
+
+}  // namespace
+}  // namespace tdx::test

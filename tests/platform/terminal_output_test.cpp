@@ -1,0 +1,326 @@
+// The output encoder: exact bytes where they matter (one changed cell, colour
+// forms, the notice), and a small terminal model that plays the bytes back, so
+// that every frame is proved to leave the terminal showing exactly the grid.
+#include "platform/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+
+namespace tdx {
+namespace {
+
+// A terminal as far as the encoder uses one: CUP, CUU/CUD/CUF/CUB, CHA, CR,
+// ED 2, SGR, DECTCEM, synchronized output, UTF-8 text with xterm's pending wrap.
+struct TermModel {
+    // A rendition: colours as SGR codes (30.., 90..; 256-colour index + 1000;
+    // RGB + 2000000), -1 the default; flags b(old) u(nderline) r(everse).
+    struct Sgr {
+        int fg = -1, bg = -1;
+        bool bold = false, underline = false, reverse = false;
+        bool operator==(const Sgr&) const = default;
+    };
+    struct ModelCell {
+        char32_t ch = ' ';
+        Sgr sgr;  // the rendition in force when it was written
+        bool operator==(const ModelCell&) const = default;
+    };
+    int cols, rows;
+    std::vector<ModelCell> cells;
+    int row = 0, col = 0;
+    bool pending_wrap = false;
+    bool cursor_visible = true;
+    Sgr state;
+
+    TermModel(int c, int r) : cols(c), rows(r), cells(std::size_t(c * r)) {}
+    ModelCell& at(int r, int c) { return cells[std::size_t(r * cols + c)]; }
+    static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+    void sgr(const std::vector<int>& p) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const int v = p[i];
+            if (v == 0) state = Sgr{};
+            else if (v == 1) state.bold = true;
+            else if (v == 4) state.underline = true;
+            else if (v == 7) state.reverse = true;
+            else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) state.fg = v;
+            else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) state.bg = v;
+            else if ((v == 38 || v == 48) && i + 1 < p.size()) {
+                int value;
+                if (p[i + 1] == 5) value = 1000 + p[i + 2], i += 2;
+                else value = 2000000 + (p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]), i += 4;
+                (v == 38 ? state.fg : state.bg) = value;
+            } else {
+                ADD_FAILURE() << "unexpected SGR " << v;
+            }
+        }
+    }
+
+    void play(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<std::uint8_t>(bytes[i]);
+            if (b == 0x1B) {
+                ASSERT_LT(i + 1, bytes.size());
+                ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
+                std::size_t j = i + 2;
+                std::string params;
+                while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) params += bytes[j++];
+                ASSERT_LT(j, bytes.size());
+                const char f = bytes[j];
+                i = j + 1;
+                if (!params.empty() && params[0] == '?') {
+                    if (params == "?25" && f == 'h') cursor_visible = true;
+                    else if (params == "?25" && f == 'l') cursor_visible = false;
+                    else ASSERT_EQ(params, "?2026") << "unexpected private mode";
+                    continue;
+                }
+                std::vector<int> p;
+                std::size_t k = 0;
+                while (k <= params.size()) {
+                    const std::size_t e = params.find(';', k);
+                    const std::string part = params.substr(k, e == std::string::npos ? std::string::npos : e - k);
+                    p.push_back(part.empty() ? -1 : std::stoi(part));
+                    if (e == std::string::npos) break;
+                    k = e + 1;
+                }
+                auto arg = [&p](std::size_t n, int fallback) {
+                    return n < p.size() && p[n] >= 0 ? p[n] : fallback;
+                };
+                pending_wrap = false;
+                switch (f) {
+                case 'H': row = clamp(arg(0, 1) - 1, 0, rows - 1), col = clamp(arg(1, 1) - 1, 0, cols - 1); break;
+                case 'A': row = clamp(row - arg(0, 1), 0, rows - 1); break;
+                case 'B': row = clamp(row + arg(0, 1), 0, rows - 1); break;
+                case 'C': col = clamp(col + arg(0, 1), 0, cols - 1); break;
+                case 'D': col = clamp(col - arg(0, 1), 0, cols - 1); break;
+                case 'G': col = clamp(arg(0, 1) - 1, 0, cols - 1); break;
+                case 'J':
+                    ASSERT_EQ(arg(0, 0), 2);
+                    for (ModelCell& c : cells) c = ModelCell{' ', state};
+                    break;
+                case 'm': {
+                    std::vector<int> values;
+                    for (int v : p) values.push_back(v < 0 ? 0 : v);
+                    sgr(values);
+                    break;
+                }
+                default: ADD_FAILURE() << "unexpected CSI final " << f;
+                }
+                continue;
+            }
+            if (b == '\r') {
+                col = 0, pending_wrap = false, ++i;
+                continue;
+            }
+            ASSERT_GE(b, 0x20) << "no other control bytes are expected";
+            char32_t cp = b;
+            int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+            if (extra) cp = b & (0x3F >> extra);
+            for (int n = 1; n <= extra; ++n) cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + n]) & 0x3F);
+            i += 1 + extra;
+            if (pending_wrap) {
+                col = 0, row = clamp(row + 1, 0, rows - 1), pending_wrap = false;
+            }
+            at(row, col) = ModelCell{cp, state};
+            if (col == cols - 1) pending_wrap = true;
+            else ++col;
+        }
+    }
+};
+
+// The SGR state a terminal must be in for an attribute, written independently
+// of the encoder's tables.
+// (Palette256 and TrueColor are checked by their exact bytes instead.)
+bool expected_sgr(std::uint8_t attr, ColorMode mode, TermModel::Sgr& want) {
+    constexpr int ANSI_FG[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    const int fg = attr & 15, bg = attr >> 4;
+    want = TermModel::Sgr{};
+    switch (mode) {
+    case ColorMode::Ansi16:
+        want.fg = ANSI_FG[fg], want.bg = ANSI_FG[bg] + 10;
+        return true;
+    case ColorMode::LinuxConsole:
+        want.fg = ANSI_FG[fg], want.bg = ANSI_FG[bg & 7] + 10;
+        return true;
+    case ColorMode::Mono:
+        want.reverse = (attr & 0x77) == 0x70;
+        want.underline = (attr & 0x77) == 0x01;
+        want.bold = (attr & 8) && (attr & 0x77);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void expect_terminal_shows(TermModel& term, const TextMemory& text, int rows, ColorMode mode) {
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            const Cell cell = text.at(r, c);
+            const bool blank = mode == ColorMode::Mono && (cell.attr & 0x77) == 0;
+            const char32_t glyph = blank ? U' ' : code_page_to_unicode(cell.ch);
+            ASSERT_EQ(term.at(r, c).ch, glyph) << "row " << r << " col " << c;
+            TermModel::Sgr want;
+            if (expected_sgr(cell.attr, mode, want)) {
+                ASSERT_TRUE(term.at(r, c).sgr == want) << "row " << r << " col " << c;
+            }
+        }
+    }
+}
+
+TextMemory blank_screen(std::uint8_t attr = 0x07) {
+    TextMemory t;
+    for (Cell& c : t.cells) c = Cell{' ', attr};
+    return t;
+}
+
+TEST(TerminalOutput, OnlyChangedCellsAreSent) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    const std::string first = enc.render(t, 25, 50, 0);
+    EXPECT_EQ(first.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u) << "the first frame clears and draws everything";
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "") << "nothing changed, nothing sent";
+
+    t.at(10, 40).ch = 'X';
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[11;41HX");
+
+    t.at(10, 41).ch = 'Y';
+    t.at(10, 43).ch = 'Z';
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "Y Z") << "the cursor is already there; a short gap is written again";
+
+    t.at(10, 41).attr = 0x1E;
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3D\x1b[93;44mY") << "three back, then only the colours that changed";
+
+    t.at(20, 0).ch = 'W';
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[21H\x1b[37;40mW");
+}
+
+TEST(TerminalOutput, ColourForms) {
+    struct Case {
+        ColorMode mode;
+        std::uint8_t attr;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {ColorMode::TrueColor, 0x1E, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+        {ColorMode::TrueColor, 0x06, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown, not dark yellow
+        {ColorMode::Palette256, 0x1E, "\x1b[0;38;5;227;48;5;19m"},
+        {ColorMode::Palette256, 0x78, "\x1b[0;38;5;240;48;5;248m"},  // the greys come from the ramp
+        {ColorMode::Ansi16, 0x1E, "\x1b[0;93;44m"},
+        {ColorMode::Ansi16, 0x9F, "\x1b[0;97;104m"},  // bit 7: a bright background, never blink
+        {ColorMode::LinuxConsole, 0x9F, "\x1b[0;97;44m"},
+        {ColorMode::Mono, 0x70, "\x1b[0;7m"},
+        {ColorMode::Mono, 0x0F, "\x1b[0;1m"},
+        {ColorMode::Mono, 0x01, "\x1b[0;4m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode) * 1000 + c.attr);
+        TerminalOutput enc(OutputOptions{c.mode, 437, false});
+        TextMemory t = blank_screen(0x07);
+        t.at(0, 0) = Cell{'A', c.attr};
+        const std::string out = enc.render(t, 25, 50, 0);
+        EXPECT_NE(out.find(std::string(c.sgr) + "A"), std::string::npos) << out.substr(0, 80);
+        EXPECT_EQ(out.find("\x1b[5m"), std::string::npos);
+    }
+}
+
+TEST(TerminalOutput, GlyphsAreTheCodePages) {
+    TerminalOutput enc(OutputOptions{ColorMode::Mono, 437, false});
+    TextMemory t = blank_screen();
+    t.at(0, 0).ch = 0x01;
+    t.at(0, 1).ch = 0xB3;
+    t.at(0, 2).ch = 0x00;
+    t.at(0, 3).ch = 0xDB;
+    const std::string out = enc.render(t, 25, 50, 0);
+    EXPECT_NE(out.find("\xe2\x98\xba\xe2\x94\x82 \xe2\x96\x88"), std::string::npos) << "☺│ █";
+
+    TerminalOutput enc850(OutputOptions{ColorMode::Mono, 850, false});
+    t.at(0, 0).ch = 0x9B;
+    EXPECT_NE(enc850.render(t, 25, 50, 0).find("\xc3\xb8"), std::string::npos) << "ø in 850";
+}
+
+TEST(TerminalOutput, HardwareCursorOnlyOnTheGrid) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    TextMemory t = blank_screen();
+    enc.render(t, 25, 50, 0);
+    EXPECT_EQ(enc.render(t, 25, 3, 4), "\x1b[4;5H\x1b[?25h");
+    EXPECT_EQ(enc.render(t, 25, 3, 4), "");
+    EXPECT_EQ(enc.render(t, 25, 25, 0), "\x1b[?25l") << "row 25 is off a 25-row grid";
+}
+
+TEST(TerminalOutput, SynchronizedFramesAndRowChanges) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, true});
+    TextMemory t = blank_screen();
+    std::string out = enc.render(t, 25, 50, 0);
+    EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u);
+    EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?2026l");
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "") << "no empty synchronized frames";
+    out = enc.render(t, 50, 50, 0);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "a new row count redraws whole";
+}
+
+TEST(TerminalOutput, SmallTerminalShowsOnlyANotice) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(70, 20);
+    TextMemory t = blank_screen();
+    t.at(0, 0).ch = 'Q';
+    const std::string out = enc.render(t, 25, 3, 3);
+    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[H" + TerminalOutput::small_terminal_notice(25, 70, 20) + "\x1b[?25l");
+    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 70, 20),
+              "Tandrix Editor needs a terminal of 80 x 25; this one is 70 x 20.");
+    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 20, 20), "Tandrix Editor needs");
+    t.at(0, 1).ch = 'R';
+    EXPECT_EQ(enc.render(t, 25, 3, 3), "") << "nothing else while too small";
+
+    enc.set_terminal_size(80, 25);
+    TermModel term(80, 25);
+    term.play(enc.render(t, 25, 3, 3));
+    expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+    EXPECT_TRUE(term.cursor_visible);
+}
+
+// Random edits, frame after frame, in every colour mode: the model of the
+// terminal always ends up showing exactly the text memory, with the cursor
+// where it belongs.
+TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
+    const std::uint8_t attrs[] = {0x07, 0x70, 0x0F, 0x01, 0x00, 0x1E, 0x9F, 0x4E, 0x78, 0x17};
+    const std::uint8_t chars[] = {' ', 'a', 'Z', 0x00, 0x01, 0xB3, 0xDB, 0xE1, 0x82, 0x1B};
+    std::mt19937 rng(99);
+    for (ColorMode mode : {ColorMode::Ansi16, ColorMode::LinuxConsole, ColorMode::Mono, ColorMode::Palette256}) {
+        SCOPED_TRACE(int(mode));
+        TerminalOutput enc(OutputOptions{mode, 437, false});
+        enc.set_terminal_size(80, 50);
+        TermModel term(80, 50);
+        TextMemory t = blank_screen();
+        int rows = 25;
+        for (int frame = 0; frame < 150; ++frame) {
+            const int edits = rng() % 4 == 0 ? 400 : int(rng() % 12);
+            for (int e = 0; e < edits; ++e) {
+                Cell& c = t.at(int(rng() % std::uint32_t(rows)), int(rng() % 80));
+                c.ch = chars[rng() % std::size(chars)];
+                c.attr = attrs[rng() % std::size(attrs)];
+            }
+            // A run along a row, as a status line redraw makes.
+            const int r = int(rng() % std::uint32_t(rows));
+            for (int c = int(rng() % 40), n = int(rng() % 40); n > 0; --n, ++c) t.at(r, c).ch = 'a' + rng() % 26;
+            if (frame == 70) rows = 50;
+            const int cursor_row = rng() % 3 == 0 ? int(rng() % std::uint32_t(rows)) : 99;
+            const int cursor_col = int(rng() % 80);
+            term.play(enc.render(t, rows, cursor_row, cursor_col));
+            expect_terminal_shows(term, t, rows, mode);
+            ASSERT_EQ(term.cursor_visible, cursor_row != 99) << "frame " << frame;
+            if (cursor_row != 99) {
+                ASSERT_EQ(term.row, cursor_row);
+                ASSERT_EQ(term.col, cursor_col);
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tdx

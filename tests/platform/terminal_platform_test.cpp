@@ -1,0 +1,106 @@
+// The terminal platform's pieces that need no terminal: what the environment
+// says about the terminal, the adapter it stands for, the BIOS clock, the
+// reverse code page map, and a start that must fail without a terminal.
+#include "platform/terminal_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/code_page.h"
+
+namespace tdx {
+namespace {
+
+TEST(TerminalTraits, FromTheEnvironment) {
+    struct Case {
+        const char* term;
+        const char* colorterm;
+        bool no_color;
+        ColorMode color;
+        bool mouse;
+        bool console;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "", false, ColorMode::Palette256, true, false},
+        {"xterm-256color", "truecolor", false, ColorMode::TrueColor, true, false},
+        {"xterm-kitty", "24bit", false, ColorMode::TrueColor, true, false},
+        {"tmux-256color", "", false, ColorMode::Palette256, true, false},
+        {"screen", "", false, ColorMode::Ansi16, true, false},
+        {"foot", "", false, ColorMode::Ansi16, true, false},
+        {"linux", "", false, ColorMode::LinuxConsole, false, true},
+        {"linux", "truecolor", false, ColorMode::LinuxConsole, false, true},
+        {"xterm", "truecolor", true, ColorMode::Mono, true, false},  // NO_COLOR wins
+        {"dumb", "", false, ColorMode::Mono, false, false},
+        {"vt100", "", false, ColorMode::Mono, false, false},
+        {"", "", false, ColorMode::Mono, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " / " + c.colorterm);
+        const TerminalTraits t = terminal_traits(c.term, c.colorterm, c.no_color);
+        EXPECT_EQ(t.color, c.color);
+        EXPECT_EQ(t.mouse, c.mouse);
+        EXPECT_EQ(t.linux_console, c.console);
+    }
+}
+
+TEST(TerminalTraits, AdapterFollowsTheRows) {
+    EXPECT_EQ(adapter_for_terminal(24, false), AdapterClass::Cga);
+    EXPECT_EQ(adapter_for_terminal(42, false), AdapterClass::Cga);
+    EXPECT_EQ(adapter_for_terminal(43, false), AdapterClass::Ega);
+    EXPECT_EQ(adapter_for_terminal(49, false), AdapterClass::Ega);
+    EXPECT_EQ(adapter_for_terminal(50, false), AdapterClass::Vga);
+    EXPECT_EQ(adapter_for_terminal(60, true), AdapterClass::Mono);
+}
+
+TEST(TerminalClock, TicksAre65536Over1193182Seconds) {
+    EXPECT_EQ(ticks_in_ns(0), 0u);
+    EXPECT_EQ(ticks_in_ns(1'000'000'000), 18u);             // 18.2 a second
+    EXPECT_EQ(ticks_in_ns(3600'000'000'000LL), 65543u);     // an hour, with no drift
+    EXPECT_EQ(ticks_in_ns(86400'000'000'000LL), 1573042u);  // past midnight: no wrap at 0x1800B0
+    for (std::uint64_t tick : {1ull, 2ull, 17ull, 18ull, 65543ull, 1'000'000'000ull}) {
+        SCOPED_TRACE(tick);
+        const std::int64_t start = tick_start_ns(tick);
+        EXPECT_EQ(ticks_in_ns(start), std::uint32_t(tick));
+        EXPECT_EQ(ticks_in_ns(start - 1), std::uint32_t(tick - 1));
+    }
+}
+
+TEST(CodePage, ReverseMapRoundTripsEveryGlyph) {
+    for (int cp : {437, 850}) {
+        for (int b = 0x01; b < 0x100; ++b) {
+            SCOPED_TRACE(cp * 1000 + b);
+            // 850 shows 0x14 and 0x15 with the glyphs of its 0xF4 and 0xF5: those win.
+            const int expected = cp == 850 && (b == 0x14 || b == 0x15) ? b + 0xE0 : b;
+            EXPECT_EQ(unicode_to_code_page(code_page_to_unicode(std::uint8_t(b), cp), cp), expected);
+        }
+        EXPECT_EQ(unicode_to_code_page(U' ', cp), 0x20) << "never the blank of 0x00";
+        EXPECT_EQ(unicode_to_code_page(U'\u20AC', cp), -1) << "the euro sign is in neither";
+        EXPECT_EQ(unicode_to_code_page(U'\u25C6', cp), 0x04) << "shared alternate";
+        EXPECT_EQ(unicode_to_code_page(U'\uFFFD', cp), 0xFE);
+    }
+    EXPECT_EQ(unicode_to_code_page(U'\u03B2', 437), 0xE1) << "beta for the sharp s";
+    EXPECT_EQ(unicode_to_code_page(U'\u2126', 437), 0xEA) << "the ohm sign for omega";
+    EXPECT_EQ(unicode_to_code_page(U'\u00D8', 437), 0xE8);
+    EXPECT_EQ(unicode_to_code_page(U'\u00D8', 850), 0x9D) << "850 has the letter itself";
+    EXPECT_EQ(unicode_to_code_page(U'\u03B2', 850), -1) << "the 437 alternates do not hold for 850";
+}
+
+TEST(TerminalPlatform, StartFailsWithoutATerminal) {
+    // Standard input from /dev/null for the call (restored after it).
+    const int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(null, 0);
+    ::dup2(null, 0);
+    std::string error;
+    auto platform = make_terminal_platform(error);
+    ::dup2(saved, 0);
+    ::close(saved);
+    ::close(null);
+    EXPECT_EQ(platform, nullptr);
+    EXPECT_EQ(error, "standard input is not a terminal");
+}
+
+}  // namespace
+}  // namespace tdx

@@ -1,0 +1,167 @@
+// Find and Repeat Last Find through the real main loop and the search dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/search.h"
+#include "support/editor_harness.h"
+
+namespace tdx {
+namespace {
+
+using test::EditorHarness;
+
+constexpr KeyEvent CTRL_F{0x21, 0x06};
+constexpr KeyEvent CTRL_R{0x13, 0x12};
+constexpr KeyEvent ENTER{0x1C, 0x0D};
+constexpr KeyEvent ESC{0x01, 0x1B};
+constexpr KeyEvent RIGHT{0x4D, 0xE0};
+constexpr KeyEvent CTRL_END{0x75, 0xE0};
+
+const std::string NOT_FOUND = "Did not find the search string.";
+
+TextPos cursor_at(Editor& ed) {
+    return ed.doc().cursor - ed.doc().text_start;
+}
+
+// Ctrl+F, the pattern typed into the field, Enter to OK, Enter to search.
+void find(HeadlessPlatform& p, const std::string& pattern) {
+    p.key(CTRL_F);
+    p.type(pattern);
+    p.key(ENTER);
+    p.key(ENTER);
+}
+
+struct FindCase {
+    const char* name;
+    std::string text;
+    std::string pattern;
+    int rights;      // cursor moves before the search
+    TextPos found;   // NULL_POS: not found
+};
+
+TEST(Find, FindsTheFirstMatchAfterTheCursor) {
+    const FindCase cases[] = {
+        {"letters without case", "xx ABC", "abc", 0, 3},
+        {"upper-case pattern", "xx aBc", "ABC", 0, 3},
+        {"a high byte finds only itself", "\xC1\xE1\x81\xE1", "\xE1", 0, 1},
+        {"a high byte is not folded", "\xE1\xE1", "\xC1", 0, NULL_POS},
+        {"a match at the cursor is skipped", "abc abc", "abc", 0, 4},
+        {"^P finds CR LF, not LF CR", "a\n\rb\r\nc", "^P", 0, 4},
+        {"^M finds only a lone CR", "a\r\nb\rc", "^M", 0, 4},
+        {"^^ finds one caret", "x^y^^", "^^", 0, 1},
+        {"a trailing caret is dropped", "xab", "ab^", 0, 1},
+        {"a match on the last bytes", "xxabc", "abc", 0, 2},
+        {"nothing beyond the end", "xxabc", "abcd", 0, NULL_POS},
+        {"^T finds a tab", "a b\tc", "^T", 0, 3},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        h.write_file("t.txt", c.text);
+        HeadlessPlatform& p = h.platform();
+        for (int i = 0; i < c.rights; ++i) p.key(RIGHT);
+        find(p, c.pattern);
+        if (c.found == NULL_POS) {
+            p.check([&] { EXPECT_NE(h.screen().find(NOT_FOUND), std::string::npos) << h.screen(); });
+            p.key(ESC);
+        }
+        h.start_and_run({"t.txt"});
+        Editor& ed = h.editor();
+        EXPECT_EQ(cursor_at(ed), c.found == NULL_POS ? TextPos(c.rights) : c.found);
+        EXPECT_FALSE(ed.selection.has_range());
+        EXPECT_EQ(h.text(), c.text);
+        // The field keeps the typed form.
+        EXPECT_EQ(ed.search.find_string, c.pattern);
+    }
+}
+
+TEST(Find, RepeatLastFindGoesToTheNextOccurrenceAndReportsTheEnd) {
+    EditorHarness h;
+    h.write_file("t.txt", "cat Cat CAT");
+    HeadlessPlatform& p = h.platform();
+    find(p, "cat");
+    p.check([&] { EXPECT_EQ(cursor_at(h.editor()), 4u); });
+    p.key(CTRL_R);
+    p.check([&] { EXPECT_EQ(cursor_at(h.editor()), 8u); });
+    p.key(CTRL_R);
+    p.check([&] { EXPECT_NE(h.screen().find(NOT_FOUND), std::string::npos) << h.screen(); });
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(cursor_at(h.editor()), 8u);
+}
+
+TEST(Find, AMatchBelowTheWindowShowsOnItsSecondRow) {
+    EditorHarness h;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "row " + std::to_string(i) + "\r\n";
+    text += "target\r\n";
+    h.write_file("t.txt", text);
+    HeadlessPlatform& p = h.platform();
+    find(p, "target");
+    h.start_and_run({"t.txt"});
+    Editor& ed = h.editor();
+    EXPECT_EQ(ed.window.cursor_cell.row, 2);
+    EXPECT_EQ(h.row_text(1, 1, 6), "row 59");
+    EXPECT_EQ(h.row_text(2, 1, 6), "target");
+}
+
+TEST(Find, TheDialogShowsTheTypedEscapesAndEnterMovesToOk) {
+    EditorHarness h;
+    h.write_file("t.txt", "a\r\nb");
+    HeadlessPlatform& p = h.platform();
+    find(p, "^P");
+    p.key(CTRL_F);
+    p.check([&] {
+        EXPECT_EQ(h.row_text(2, 37, 40), "Find");
+        EXPECT_EQ(h.row_text(3, 19, 21), "^P ");
+        EXPECT_EQ(h.editor().dialog.focus, search_element::FIND_FIELD);
+    });
+    p.key(ENTER);
+    p.check([&] {
+        EXPECT_EQ(h.editor().dialog.focus, search_element::OK);
+        EXPECT_EQ(h.row_text(5, 31, 36), "<<OK>>");
+        EXPECT_EQ(cursor_at(h.editor()), 1u);  // nothing searched yet
+    });
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(cursor_at(h.editor()), 1u);
+}
+
+TEST(Find, AnEmptyStringBeepsAndRepeatLastFindOpensTheDialog) {
+    EditorHarness h;
+    h.write_file("t.txt", "abc");
+    HeadlessPlatform& p = h.platform();
+    int beeps = 0;
+    p.key(CTRL_R);  // nothing to repeat: the dialog opens
+    p.check([&] {
+        EXPECT_EQ(h.row_text(2, 37, 40), "Find");
+        beeps = p.beeps();
+    });
+    p.key(ENTER);  // to OK
+    p.key(ENTER);  // refused: back to the field
+    p.check([&] {
+        EXPECT_EQ(p.beeps(), beeps + 1);
+        EXPECT_EQ(h.editor().dialog.focus, search_element::FIND_FIELD);
+    });
+    p.type("c");
+    p.key(ENTER);
+    p.key(ENTER);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(cursor_at(h.editor()), 2u);
+}
+
+TEST(Find, AtTheEndOfTheTextNothingIsFound) {
+    EditorHarness h;
+    h.write_file("t.txt", "abc");
+    HeadlessPlatform& p = h.platform();
+    p.key(CTRL_END);
+    find(p, "c");
+    p.check([&] { EXPECT_NE(h.screen().find(NOT_FOUND), std::string::npos); });
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(cursor_at(h.editor()), 3u);
+}
+
+}  // namespace
+}  // namespace tdx
