@@ -8,6 +8,9 @@
 // but never leads outside the image.
 #include "config/config_file.h"
 
+#include "files/document_io.h"
+#include "files/file_io.h"
+
 #include <algorithm>
 
 #include "platform/file_services.h"
@@ -312,30 +315,14 @@ bool write_config(Editor& ed) {
     if (dir.empty()) return false;
     FileServices& fs = ed.platform.files();
     if (!make_directories(fs, dir)) return false;
+    FileInfo info;
+    if (fs.stat(dir, info) != 0 || info.type != FileType::Directory) return false;
 
-    // A TANDRIX.CFG that is a link to a file kept elsewhere stays a link: the
-    // file it points to is the one replaced.
-    const std::string path = fs.resolve_links(dir.back() == '/' ? dir + CONFIG_FILE_NAME
-                                                                : dir + "/" + CONFIG_FILE_NAME);
-    FileInfo old;
-    const bool exists = fs.stat(path, old) == 0;
-    if (exists && old.type != FileType::Regular) return false;
-    const std::uint32_t mode = exists ? old.mode : fs.new_file_mode();
-
-    const std::string target_dir = parent_of(path);
-    FileHandle h = -1;
-    std::string temp;
-    if (fs.create_temp(target_dir, h, temp) != 0) return false;
-    std::size_t written = 0;
-    bool ok = fs.write(h, bytes.data(), bytes.size(), written) == 0 && fs.sync(h) == 0 && fs.fchmod(h, mode) == 0;
-    ok = fs.close(h) == 0 && ok;
-    if (ok) ok = fs.rename(temp, path) == 0;
-    if (!ok) {
-        fs.unlink(temp);
-        return false;
-    }
-    fs.sync_dir(target_dir);
-    return true;
+    // The shared writer: a new file beside the old one, flushed, then renamed
+    // over it (a linked TANDRIX.CFG stays a link, its mode is kept), with the
+    // Retry/Cancel box on failure.
+    const std::string path = dir.back() == '/' ? dir + CONFIG_FILE_NAME : dir + "/" + CONFIG_FILE_NAME;
+    return write_file_with_retry(ed, path, [&bytes] { return ByteRanges{std::span<const std::uint8_t>(bytes)}; });
 }
 
 }  // namespace tdx

@@ -425,6 +425,7 @@ void TerminalPlatform::handle_signals() {
     if (g_resize) {
         g_resize = 0;
         read_size();
+        present();  // now, not at the next key: the editor may be waiting for one
     }
 }
 
@@ -583,7 +584,7 @@ void TerminalPlatform::wait_event_or_tick() {
 // ---- output -------------------------------------------------------------------------
 
 void TerminalPlatform::present() {
-    if (!g_restore.active) return;
+    if (!started_ || !g_restore.active) return;  // not before the alternate screen, nor while suspended
     const int rows = video_mode_ == VIDEO_MODE_GRAPHICS ? 25 : text_rows_;
     const std::string bytes = output_.render(text, rows, cursor_row_, cursor_col_);
     if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame

@@ -53,8 +53,9 @@ public:
     // An unfinished escape sequence followed by nothing for this long is dropped.
     static constexpr std::int64_t SEQUENCE_TIMEOUT_MS = 50;
     // A bracketed paste whose end marker does not come within this silence is
-    // delivered as it is (terminals send a paste in one go).
-    static constexpr std::int64_t PASTE_TIMEOUT_MS = 1000;
+    // delivered as it is. Generous: the rest of a paste that stalled on a slow
+    // link would otherwise arrive as typed keys.
+    static constexpr std::int64_t PASTE_TIMEOUT_MS = 3000;
 
     explicit VtDecoder(DecoderConfig config = {});
     void configure(const DecoderConfig& config) { config_ = config; }

@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 2> FIND_BUTTONS = {"_OK", "_Cancel"};
 constexpr std::array<std::string_view, 3> CHANGE_BUTTONS = {"_All", "_Verify", "_Cancel"};
 
 // Hot letters by element (0xFF for none), then Tab, Shift+Tab, Enter, Esc.
-const std::string FIND_HOTKEYS = std::string("F\xFF\xFFOC") + "\x09\x0F\x0D\x1B";
-const std::string CHANGE_HOTKEYS = std::string("FHAVC") + "\x09\x0F\x0D\x1B";
+constexpr std::string_view FIND_HOTKEYS = "F\xFF\xFF" "OC\x09\x0F\x0D\x1B";
+constexpr std::string_view CHANGE_HOTKEYS = "FHAVC\x09\x0F\x0D\x1B";
 // 1-based positions in the hot-key strings.
 constexpr int KEY_TAB = 6, KEY_SHIFT_TAB = 7, KEY_ENTER = 8, KEY_ESC = 9;
 
@@ -35,7 +35,7 @@ constexpr std::uint16_t CHANGE_HELP_TOPIC = ('S' << 8) | 'C';
 
 constexpr int NOMINAL_TOP = 2;
 constexpr std::uint8_t LABEL_COL = 11;
-constexpr std::uint8_t FIELD_COL = 19;
+constexpr std::uint8_t FIELD_COL = TEXT_FIELD_COLUMN;
 // A press on these columns of a field's row starts editing it.
 constexpr std::uint8_t FIELD_CLICK_FIRST = 12, FIELD_CLICK_LAST = 68;
 constexpr std::uint8_t HELP_MARK_ROW = 2, HELP_MARK_COL = 67;
@@ -60,7 +60,7 @@ public:
     bool run() {
         DialogState& d = ed_.dialog;
         const DialogState saved = d;
-        d.hotkey_string = change() ? CHANGE_HOTKEYS : FIND_HOTKEYS;
+        d.hotkey_string = std::string(change() ? CHANGE_HOTKEYS : FIND_HOTKEYS);
         d.help_topic = change() ? CHANGE_HELP_TOPIC : FIND_HELP_TOPIC;
         d.button_role_normal = ColorRole::Box;
         d.button_role_focused = ColorRole::Selected;
@@ -121,8 +121,8 @@ private:
         DialogState& d = ed_.dialog;
         ed_.screen.current_role = ColorRole::Box;
         b.help_mark = true;
-        const BoxSpec spec = change() ? BoxSpec{10, 59, 6, 3} : BoxSpec{10, 59, 5, 2};
-        draw_dialog_box(ed_, spec, BoxStyle::Double, NOMINAL_TOP, shift());
+        const BoxSpec box_spec = change() ? BoxSpec{10, 59, 6, 3} : BoxSpec{10, 59, 5, 2};
+        draw_dialog_box(ed_, box_spec, BoxStyle::Double, NOMINAL_TOP, shift());
         ed_.screen.current_role = ColorRole::Box;
         draw_title(ed_, change() ? CHANGE_TITLE : FIND_TITLE);
         layout_defaults(ed_);
@@ -228,11 +228,14 @@ private:
         return Step{};
     }
 
-    // A press reported as a key: the hot spot under the pointer acts.
+    // A button event from the key reader: a press makes the hot spot under the
+    // pointer act (a fresh press, so a press outside the box beeps); a release
+    // does nothing.
     Step press_step() {
-        const std::optional<int> a = poll_mouse_click(ed_);
-        if (!a) return Step{};
-        return from_hotspot(*a);
+        if (!ed_.platform.mouse().left_down) return Step{};
+        ed_.dialog.mouse_action = 0;
+        const ScreenPos cell = pointer_cell(ed_);
+        return from_hotspot(hotspot_dispatch(ed_, cell.row, cell.col));
     }
 
     Step field_step(const FieldEnd& end) {

@@ -165,15 +165,17 @@ Next delete_highlighted(Editor& ed) {
 
 Next cmd_toggle_select_mode(Editor& ed) {
     SelectionState& s = ed.selection;
+    // From the menu the windows need drawing again even when no range was
+    // highlighted (a paste clears the range and leaves select mode on).
     if (s.select_mode) {
         s.select_mode = false;
         cancel_selection(ed);
-        return Next::MainLoop;
+        return Next::RefreshAndLoop;
     }
     if (s.selecting) {
         // A Shift or mouse selection is showing: it ends, select mode stays off.
         cancel_selection(ed);
-        return Next::MainLoop;
+        return Next::RefreshAndLoop;
     }
     s.select_mode = true;
     clear_range(s);
@@ -215,9 +217,8 @@ bool cursor_below_window(const Editor& ed) {
 }
 
 void place_cursor_row(Editor& ed, int row) {
-    Document& d = ed.doc();
-    d.row_start[1] = display_row_start(ed, d.cursor);
-    if (row > 1) scroll_back_rows(ed, row - 1);
+    // The shared placement keeps row_start[0] the row above the window's first.
+    place_row_in_window(ed, ed.doc().cursor, row);
     relayout_from_first_row(ed);
     locate_cursor(ed);
 }

@@ -23,6 +23,10 @@ struct ConfigWrite : testing::Test {
     test::TempDir dir;
     HeadlessPlatform platform;
     Editor ed{platform};
+    ConfigWrite() {
+        ed.text.init(1 << 20);
+        ed.text.set_up_documents(dir.path(), 3);
+    }
     std::string cfg_path() const { return ed.startup.support_dir + "/TANDRIX.CFG"; }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
@@ -63,12 +67,17 @@ TEST_F(ConfigWrite, AFailedStepLeavesTheOldFileAndNothingElse) {
         SCOPED_TRACE(int(op));
         test::write_bytes(cfg_path(), "old");
         platform.files().inject_fault(op, ENOSPC);
+        platform.key({0x2E, 'c'});  // Cancel in the Retry/Cancel box
         EXPECT_FALSE(write_config(ed));
+        EXPECT_NE(platform.screen_rows()[4].find("Not enough room on the disk."), std::string::npos);
         platform.files().clear_faults();
         EXPECT_EQ(test::read_bytes(cfg_path()), "old");
         EXPECT_EQ(entries(), std::vector<std::string>{"TANDRIX.CFG"});
     }
-    // The image keeps what was stored, so the next try writes it.
+    // The image keeps what was stored, so the next try writes it; Retry in
+    // the box after a failure writes it too.
+    platform.files().inject_fault(FileOp::Write, EIO);
+    platform.key({0x13, 'r'});
     ASSERT_TRUE(write_config(ed));
     EXPECT_EQ(test::read_bytes(cfg_path()), DEFAULT_FILE);
 }

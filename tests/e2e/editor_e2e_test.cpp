@@ -198,7 +198,8 @@ TEST_F(FileE2e, FindAndChangeAll) {
     s.send_text("cat");
     s.send_keys({"Tab"});
     s.send_text("cow");
-    s.send_keys({"M-a"});
+    // From a field, Alt+A moves to All; Enter there acts on it.
+    press(s, {"M-a", "Enter"});
     ASSERT_TRUE(s.wait_for_text("3 changes made.")) << s.capture();
     s.send_keys({"Enter"});
     ASSERT_TRUE(s.wait_for_text("Cow bird")) << s.capture();

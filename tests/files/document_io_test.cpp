@@ -3,6 +3,13 @@
 // the command line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <memory>
+
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -131,10 +138,36 @@ TEST_F(DocumentFilesTest, RetryStartsTheWriteAgain) {
     EXPECT_FALSE(ed.doc().modified);
 }
 
+// Makes a file unwritable even for root (the immutable attribute) for as long
+// as it lives; false where the file system or the process cannot.
+struct ImmutableFile {
+    std::string path;
+    bool on = false;
+    explicit ImmutableFile(std::string p) : path(std::move(p)) { on = set(true); }
+    ~ImmutableFile() {
+        if (on) set(false);
+    }
+    bool set(bool immutable) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
+
 TEST_F(DocumentFilesTest, ReadOnlyFileOnTheRealFileSystem) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may write a mode 0444 file anyway";
     write("ro.txt", "fixed");
     ::chmod(path("ro.txt").c_str(), 0444);
+    // Root may write a mode 0444 file; an immutable one it may not.
+    std::unique_ptr<ImmutableFile> lock;
+    if (::geteuid() == 0) {
+        lock = std::make_unique<ImmutableFile>(path("ro.txt"));
+        if (!lock->on) GTEST_SKIP() << "running as root on a file system without the immutable attribute";
+    }
     load("ro.txt");  // opens normally
     EXPECT_EQ(text(), "fixed");
     touch(ed);

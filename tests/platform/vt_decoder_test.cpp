@@ -366,7 +366,8 @@ TEST(VtDecoder, DeadlinesForEscAndUnfinishedSequences) {
         {"ESC [ alone is Alt+[", {{0, "\x1b["}}, 50, "S08 1A/00+08 S00"},
         {"ESC O alone is Alt+Shift+O", {{0, "\x1bO"}}, 50, "S08 18/00+08 S00"},
         {"a character split in two", {{0, "\xc3"}, {5, "\xa9"}}, 5, "00/82"},
-        {"an unterminated paste is delivered after a second", {{0, "\x1b[200~abc"}}, 1000, "P'abc'"},
+        {"an unterminated paste waits three seconds", {{0, "\x1b[200~abc"}}, 2999, ""},
+        {"...then it is delivered", {{0, "\x1b[200~abc"}}, 3000, "P'abc'"},
     };
     for (const TimedCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -149,6 +149,36 @@ TEST(LargeType, RowsGoToLargeCellsOfTheirWindow) {
     }
 }
 
+TEST(LargeType, DrawsRowsWithLargeCellsInTheirWindow) {
+    // Without a font every glyph is blank: a highlighted (even role) large cell
+    // is all set pixels, a text cell none, which shows where each cell went.
+    for (bool second_window : {false, true}) {
+        SCOPED_TRACE(second_window ? "window 2 of a split screen" : "single window");
+        WindowFixture f;
+        f.ed.window.split_screen = second_window;
+        if (second_window) {
+            f.ed.text.relocate_file2();
+            f.ed.text.current_doc = 2;
+        }
+        f.doc().video_mode = VIDEO_MODE_GRAPHICS;
+        f.doc().last_view_column = 38;
+        f.ed.screen.screen_layout = ScreenLayout::LargeType;
+        f.ed.screen.screen_mode = VIDEO_MODE_GRAPHICS;
+        f.ed.window.wrap_width = wrap_width_for(f.ed, f.doc());
+        EXPECT_EQ(f.ed.window.wrap_width, 38);
+        f.load("ab");
+        f.ed.window.wanted_column = 1;
+        f.doc().cursor = f.doc().text_start + 1;
+        f.ed.window.cursor_cell = ScreenPos{1, 1};
+        draw_cursor_row(f.ed);
+        const int y = (second_window ? 7 : 1) * 16 - 4;  // large row 7 holds window 2's row 1
+        const GraphicsMemory& g = f.p.graphics;
+        EXPECT_TRUE(g.pixel(24, y) && g.pixel(39, y + 15)) << "large column 1 is lit";
+        EXPECT_FALSE(g.pixel(8, y) || g.pixel(23, y + 15)) << "large column 0 is not";
+        EXPECT_FALSE(f.ed.screen.large_cell) << "the one-shot flag is cleared";
+    }
+}
+
 TEST(ScrollOneRow, MatchesAFullRedraw) {
     WindowFixture f;
     std::string text = lines(40);

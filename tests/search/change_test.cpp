@@ -56,6 +56,7 @@ TEST(ChangeAll, ReplacesEveryOccurrenceFromTheCursorInTheMatchsCase) {
         {"shorter replacements", "xxabcxxABC", 0, "abc", "y", "xxyxxY", 2},
         {"the occurrence at the cursor, none before it", "abab", 2, "ab", "x", "abx", 1},
         {"no occurrence", "abc", 0, "z", "y", "abc", 0},
+        {"a find string that decodes to nothing", "abc", 0, "^@", "y", "abc", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "screen/screen_output.h"
 #include "search/search.h"
 #include "support/editor_harness.h"
 
@@ -161,6 +162,57 @@ TEST(Find, AtTheEndOfTheTextNothingIsFound) {
     p.key(ESC);
     h.start_and_run({"t.txt"});
     EXPECT_EQ(cursor_at(h.editor()), 3u);
+}
+
+// A press and release of the left button on a screen cell.
+void click(HeadlessPlatform& p, int row, int col) {
+    p.mouse_at(col * 8, row * 8, true);
+    p.mouse_at(col * 8, row * 8, false);
+}
+
+TEST(Find, TheMouseActsOnTheButtonsAndBeepsOutsideTheBox) {
+    EditorHarness h;
+    h.write_file("t.txt", "abc abc");
+    HeadlessPlatform& p = h.platform();
+    p.key(CTRL_F);
+    p.type("abc");
+    click(p, 5, 33);  // OK
+    p.check([&] { EXPECT_EQ(cursor_at(h.editor()), 4u); });
+    p.key(CTRL_F);
+    int beeps = 0;
+    p.check([&] { beeps = p.beeps(); });
+    click(p, 15, 5);  // outside the box
+    p.check([&] {
+        EXPECT_EQ(p.beeps(), beeps + 1);
+        EXPECT_EQ(h.row_text(2, 37, 40), "Find");
+    });
+    click(p, 5, 40);  // Cancel
+    p.check([&] { EXPECT_EQ(h.screen().find("Find:"), std::string::npos) << h.screen(); });
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(cursor_at(h.editor()), 4u);
+}
+
+TEST(Find, InTheLowerWindowOfASplitScreenTheDialogMovesDownWithIt) {
+    EditorHarness h;
+    h.write_file("one.txt", "one");
+    h.write_file("two.txt", "a b c");
+    HeadlessPlatform& p = h.platform();
+    p.key({0x22, 0x07});  // Ctrl+G: file 2, the lower window
+    p.key(CTRL_F);
+    int shift = 0;
+    p.check([&] {
+        shift = layout_row(h.editor(), 0);  // the divider row
+        EXPECT_GT(shift, 0);
+        EXPECT_EQ(h.row_text(2 + shift, 37, 40), "Find");
+        EXPECT_EQ(h.row_text(3 + shift, 13, 17), "Find:");
+    });
+    p.type("c");
+    click(p, 5 + 12, 33);  // OK, on the moved button row of the 25-line layout
+    h.start_and_run({"one.txt", "two.txt"});
+    Editor& ed = h.editor();
+    EXPECT_EQ(ed.text.current_doc, 2);
+    EXPECT_EQ(shift, 12);
+    EXPECT_EQ(cursor_at(ed), 4u);
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
 
 TmuxSession::~TmuxSession() {
     tmux({"kill-server"});
+    // The server leaves its socket file behind.
+    const char* tmpdir = std::getenv("TMUX_TMPDIR");
+    const std::string socket_dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tmux-" + std::to_string(::getuid());
+    ::unlink((socket_dir + "/" + socket_).c_str());
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {

@@ -153,6 +153,26 @@ TEST(Selection, CutRemovesTheRangeAndKeepsItInTheClipboard) {
     EXPECT_EQ(ed.text.check_invariants(), "");
 }
 
+TEST(Selection, CuttingARangeThatStartsAboveTheWindowBringsTheCursorsRowToTheTop) {
+    EditorHarness h;
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    h.write_file("t.txt", lines);
+    HeadlessPlatform& p = h.platform();
+    p.key(PGDN);
+    p.key(PGDN);          // the window well into the text
+    p.key(PGDN, SHIFT);
+    p.key(PGDN, SHIFT);   // a selection whose start has scrolled out of the window
+    p.key(DEL, SHIFT);
+    h.start_and_run({"t.txt"});
+    Editor& ed = h.editor();
+    const std::string rest = h.text();
+    EXPECT_EQ(ed.doc().row_start[1], ed.doc().cursor);
+    EXPECT_EQ(ed.window.cursor_cell.row, 1);
+    EXPECT_EQ(h.row_text(1, 1, 6), rest.substr(at(ed, ed.doc().cursor), 6));
+    EXPECT_EQ(ed.text.clipboard_text() + rest.substr(at(ed, ed.doc().cursor)), lines.substr(at(ed, ed.doc().cursor)));
+}
+
 TEST(Selection, AppendKeepsTheOldClipboardFirstAndACopyReplacesBoth) {
     EditorHarness h;
     h.write_file("t.txt", "abc");

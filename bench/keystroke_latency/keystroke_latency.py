@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""Keystroke latency of Tandrix Editor, nano and vim in a pseudo-terminal.
+
+Each editor runs in its own pseudo-terminal of 80 x 25 cells on the same CR LF
+text files. The program writes one key, reads the editor's output until it has
+been quiet for a short period, and takes the time from the key to the last byte
+of that output (the quiet period itself is not counted) and the number of bytes
+written. It measures start-up, typing at the start, Down and PgDn through the
+file, Ctrl+End and typing at the end, and the resident memory after loading.
+
+    keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--keys 40] [--readme FILE]
+
+nano and vim are installed with apt-get when missing (as root). With --readme the
+result table replaces the previous one in that file.
+"""
+
+import argparse
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import fcntl
+
+ROWS, COLS = 25, 80
+KEY_QUIET = 0.030      # s of silence that ends the output for a key
+START_QUIET = 0.060    # s of silence that ends the start-up output (after its marker)
+START_TIMEOUT = 180.0  # s a start-up may take at most
+KEY_TIMEOUT = 30.0     # s a key's output may take at most
+
+BEGIN_MARK = "<!-- keystroke_latency:begin -->"
+END_MARK = "<!-- keystroke_latency:end -->"
+
+
+def make_text_file(path, size):
+    """Lines of words of 40 to 76 bytes, each ended by CR LF, up to `size` bytes."""
+    if os.path.exists(path) and os.path.getsize(path) == size:
+        return
+    rng = random.Random(size)
+    words = ["alpha", "beta", "gamma", "delta", "editor", "window", "row", "text", "line",
+             "break", "cursor", "screen", "memory", "status", "column", "page", "a", "of", "the"]
+    out = bytearray()
+    while len(out) < size:
+        target = rng.randint(40, 76)
+        line = []
+        length = 0
+        while length < target:
+            w = rng.choice(words)
+            line.append(w)
+            length += len(w) + 1
+        out += (" ".join(line)).encode() + b"\r\n"
+    del out[size:]
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+class Session:
+    """An editor in a pseudo-terminal. Answers the terminal queries an editor
+    may send (primary device attributes, cursor position) and follows the
+    cursor-key mode so that arrows are sent as the terminal would send them."""
+
+    def __init__(self, argv, env, cwd):
+        self.app_cursor_keys = False
+        self.output = bytearray()
+        self.start = time.monotonic()
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.chdir(cwd)
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+                os.execvpe(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        self.pid = pid
+        self.fd = fd
+
+    def _take(self, data):
+        self.output += data
+        tail = bytes(self.output[-4096:])
+        if b"\x1b[c" in data or b"\x1b[0c" in data:
+            os.write(self.fd, b"\x1b[?62;22c")
+        if b"\x1b[6n" in data:
+            os.write(self.fd, b"\x1b[1;1R")
+        on = tail.rfind(b"\x1b[?1h")
+        off = tail.rfind(b"\x1b[?1l")
+        if on >= 0 or off >= 0:
+            self.app_cursor_keys = on > off
+
+    def read_until_quiet(self, quiet, timeout, marker=None, since=None, first_timeout=5.0):
+        """Reads until `marker` (if any) has appeared and then `quiet` seconds
+        pass without output. Returns (time of the last byte or None, bytes read)."""
+        since = time.monotonic() if since is None else since
+        deadline = since + timeout
+        first_deadline = since + first_timeout
+        last = None
+        count = 0
+        seen = marker is None
+        start_len = len(self.output)
+        while True:
+            now = time.monotonic()
+            if seen and last is not None:
+                wait = last + quiet - now
+                if wait <= 0:
+                    break
+            else:
+                limit = deadline if not seen else min(deadline, first_deadline)
+                wait = min(0.2, limit - now)
+                if wait <= 0:
+                    break
+            r, _, _ = select.select([self.fd], [], [], wait)
+            if not r:
+                continue
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            last = time.monotonic()
+            count += len(data)
+            self._take(data)
+            if not seen and marker in self.output[start_len:]:
+                seen = True
+        return last, count
+
+    def key(self, data):
+        if data in (b"\x1b[A", b"\x1b[B", b"\x1b[C", b"\x1b[D") and self.app_cursor_keys:
+            data = b"\x1bO" + data[2:]
+        t0 = time.monotonic()
+        os.write(self.fd, data)
+        last, count = self.read_until_quiet(KEY_QUIET, KEY_TIMEOUT, since=t0)
+        return (last - t0 if last is not None else None), count
+
+    def rss_kb(self):
+        try:
+            with open(f"/proc/{self.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        try:
+            os.waitpid(self.pid, 0)
+        except ChildProcessError:
+            pass
+        os.close(self.fd)
+
+
+DOWN, PGDN, CTRL_END = b"\x1b[B", b"\x1b[6~", b"\x1b[1;5F"
+
+
+def editors(tandrix, home):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color",
+           "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"), "LANG": "C.UTF-8"}
+    return [
+        # name, argv for a file, marker of a finished start-up, keys after start-up
+        ("tandrix", lambda f: [tandrix, "-n", f], lambda f: b"Free:", b""),
+        ("nano", lambda f: ["nano", "-I", f], lambda f: b"lines", b""),
+        ("vim", lambda f: ["vim", "-u", "NONE", "-i", "NONE", "-N", "-n", f],
+         # the message after loading ends with the byte count: "..." 1234L, 100000000B
+         lambda f: str(os.path.getsize(f)).encode() + b"B", b"i"),
+    ], env
+
+
+def measure(name, argv, marker, setup, env, cwd, keys):
+    s = Session(argv, env, cwd)
+    result = {}
+    try:
+        last, count = s.read_until_quiet(START_QUIET, START_TIMEOUT, marker=marker, since=s.start)
+        result["start-up"] = ([last - s.start] if last else [], [count])
+        result["rss"] = s.rss_kb()
+        if setup:
+            s.key(setup)
+
+        def run(label, key, n):
+            times, sizes = [], []
+            for _ in range(n):
+                t, c = s.key(key)
+                if t is not None:
+                    times.append(t)
+                sizes.append(c)
+            result[label] = (times, sizes)
+
+        run("type at start", b"x", keys)
+        run("Down", DOWN, keys)
+        run("PgDn", PGDN, keys)
+        run("Ctrl+End", CTRL_END, 1)
+        run("type at end", b"y", keys)
+    finally:
+        s.close()
+    return result
+
+
+def ensure_installed(program):
+    if shutil.which(program):
+        return True
+    if os.geteuid() == 0 and shutil.which("apt-get"):
+        subprocess.run(["apt-get", "install", "-y", "-q", program], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    return shutil.which(program) is not None
+
+
+def median_ms(values):
+    return statistics.median(values) * 1000 if values else float("nan")
+
+
+def format_table(results, sizes, names):
+    labels = ["start-up", "type at start", "Down", "PgDn", "Ctrl+End", "type at end"]
+    lines = []
+    for size in sizes:
+        lines.append(f"**{size} MB CR LF file** (median ms per key; bytes written per key in brackets)")
+        lines.append("")
+        header = "| | " + " | ".join(names) + " | " + " | ".join(f"tandrix / {n}" for n in names[1:]) + " |"
+        lines.append(header)
+        lines.append("|" + "---|" * (1 + len(names) + len(names) - 1))
+        for label in labels:
+            cells = []
+            meds = {}
+            for n in names:
+                times, counts = results[(size, n)].get(label, ([], []))
+                meds[n] = median_ms(times)
+                b = int(statistics.median(counts)) if counts else 0
+                cells.append(f"{meds[n]:.1f} ({b})")
+            ratios = [f"{meds['tandrix'] / meds[n]:.2f}" if meds[n] > 0 else "-" for n in names[1:]]
+            lines.append(f"| {label} | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
+        rss = [results[(size, n)].get("rss") for n in names]
+        cells = [f"{r / 1024:.0f} MB" if r else "?" for r in rss]
+        file_mb = size * 1_000_000 / (1024 * 1024)
+        lines.append("| resident memory | " + " | ".join(cells) + " | " +
+                     " | ".join(f"{rss[0] / rss[i]:.2f}" if rss[0] and rss[i] else "-"
+                                for i in range(1, len(names))) + " |")
+        if rss[0]:
+            lines.append("")
+            lines.append(f"Tandrix resident memory: {rss[0] / 1024 / file_mb:.2f} x the file size.")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def write_readme(path, table):
+    text = open(path).read() if os.path.exists(path) else "# Benchmarks\n"
+    block = (f"{BEGIN_MARK}\n## Keystroke latency (bench/keystroke_latency)\n\n"
+             f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} CPUs, "
+             f"80 x 25 pseudo-terminal, quiet period {KEY_QUIET * 1000:.0f} ms. Run with\n"
+             f"`python3 bench/keystroke_latency/keystroke_latency.py --tandrix BUILD/tandrix --readme bench/README.md`\n"
+             f"(a Release build; nano and vim are installed when missing).\n\n{table}\n{END_MARK}")
+    if BEGIN_MARK in text and END_MARK in text:
+        head, rest = text.split(BEGIN_MARK, 1)
+        tail = rest.split(END_MARK, 1)[1]
+        text = head + block + tail
+    else:
+        text = text.rstrip("\n") + "\n\n" + block + "\n"
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
+    ap.add_argument("--sizes", default="10,100", help="file sizes in MB (10^6 bytes)")
+    ap.add_argument("--keys", type=int, default=40, help="keys per measured movement")
+    ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
+    ap.add_argument("--readme", help="write the table into this Markdown file")
+    args = ap.parse_args()
+
+    if not os.access(args.tandrix, os.X_OK):
+        sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
+    names = ["tandrix"] + [n for n in ("nano", "vim") if ensure_installed(n)]
+    os.makedirs(args.workdir, exist_ok=True)
+    home = os.path.join(args.workdir, "home")
+    os.makedirs(os.path.join(home, "config"), exist_ok=True)
+    sizes = [int(s) for s in args.sizes.split(",")]
+    table_editors, env = editors(os.path.abspath(args.tandrix), home)
+    results = {}
+    for size in sizes:
+        path = os.path.join(args.workdir, f"text{size}mb.txt")
+        make_text_file(path, size * 1_000_000)
+        for name, argv, marker, setup in table_editors:
+            if name not in names:
+                continue
+            print(f"{size} MB: {name} ...", file=sys.stderr, flush=True)
+            results[(size, name)] = measure(name, argv(path), marker(path), setup, env, args.workdir, args.keys)
+    table = format_table(results, sizes, names)
+    print(table)
+    if args.readme:
+        write_readme(args.readme, table)
+
+
+if __name__ == "__main__":
+    main()
