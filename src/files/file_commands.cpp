@@ -226,25 +226,28 @@ Next cmd_new(Editor& ed) {
     return Next::RefreshAndLoop;
 }
 
-Next cmd_open(Editor& ed) {
-    if (!confirm_discard(ed)) return Next::RefreshAndLoop;
+namespace {
+
+// Open and Merge: the file dialog in that mode, then the load.
+Next load_through_dialog(Editor& ed, DialogMode mode, const char* title, std::uint16_t help_topic) {
     FileDialogStart start;
-    start.mode = DialogMode::Open;
-    start.title = "Open";
-    start.help_topic = TOPIC_OPEN;
+    start.mode = mode;
+    start.title = title;
+    start.help_topic = help_topic;
     const DialogResult result = run_file_dialog(ed, start);
-    load_chosen_file(ed, DialogMode::Open, result);
+    load_chosen_file(ed, mode, result);
     return Next::RefreshAndLoop;
 }
 
+}  // namespace
+
+Next cmd_open(Editor& ed) {
+    if (!confirm_discard(ed)) return Next::RefreshAndLoop;
+    return load_through_dialog(ed, DialogMode::Open, "Open", TOPIC_OPEN);
+}
+
 Next cmd_merge(Editor& ed) {
-    FileDialogStart start;
-    start.mode = DialogMode::Merge;
-    start.title = "Merge";
-    start.help_topic = TOPIC_MERGE;
-    const DialogResult result = run_file_dialog(ed, start);
-    load_chosen_file(ed, DialogMode::Merge, result);
-    return Next::RefreshAndLoop;
+    return load_through_dialog(ed, DialogMode::Merge, "Merge", TOPIC_MERGE);
 }
 
 Next cmd_save(Editor& ed) {

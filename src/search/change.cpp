@@ -21,7 +21,6 @@ namespace tdx {
 
 namespace {
 
-constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
 constexpr std::string_view WORKING = "Working......";
 constexpr std::string_view CHANGES_MADE = " changes made.";
 constexpr std::string_view CHANGE_THIS_MATCH = "Change this match?";
@@ -132,7 +131,7 @@ void verify_changes(Editor& ed) {
         switch (ask_about_match(ed)) {
         case Answer::Yes:
             if (!replace_match(ed)) {
-                message_box(ed, OUT_OF_MEMORY);
+                out_of_memory_box(ed);
                 return;
             }
             ++s.change_count;
@@ -231,7 +230,7 @@ ChangeAllEnd run_change_all(Editor& ed, const ChangeAllRun& run) {
             continue;
         }
         if (!replace_match(ed)) {
-            message_box(ed, OUT_OF_MEMORY);
+            out_of_memory_box(ed);
             d.cursor = start;
             end = ChangeAllEnd::OutOfMemory;
             break;

@@ -54,7 +54,7 @@ void mark_changed(Editor& ed) {
 }
 
 Next out_of_memory(Editor& ed) {
-    message_box(ed, "Out of memory.");
+    out_of_memory_box(ed);
     return Next::RefreshAndLoop;
 }
 

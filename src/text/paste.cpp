@@ -17,7 +17,6 @@ namespace tdx {
 
 namespace {
 
-constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
 
 // After a block went in at the cursor: the window's rows are laid out again
 // and, when the cursor now lies below the window, the cursor's row becomes
@@ -38,7 +37,7 @@ Next cmd_paste(Editor& ed) {
     TextStore& store = ed.text;
     if (store.clipboard_size() == 0) return Next::RefreshAndLoop;
     if (!store.paste_fits()) {
-        message_box(ed, OUT_OF_MEMORY);
+        out_of_memory_box(ed);
         return Next::RefreshAndLoop;
     }
     store.paste_clipboard();
@@ -56,7 +55,7 @@ Next insert_pasted_text(Editor& ed, const std::string& text) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     // One block, as much room as typing it would need; nothing goes in when it does not fit.
     if (!ed.text.insert_block(std::span<const std::uint8_t>(data, text.size()))) {
-        message_box(ed, OUT_OF_MEMORY);
+        out_of_memory_box(ed);
         return Next::RefreshAndLoop;
     }
     show_cursor_after_insert(ed);

@@ -18,7 +18,6 @@ namespace tdx {
 
 namespace {
 
-constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
 
 void clear_range(SelectionState& s) {
     s.sel_start = NULL_POS;
@@ -120,7 +119,7 @@ void extend_selection_by_key(Editor& ed, std::uint8_t scan_code) {
 Next cmd_copy(Editor& ed) {
     select_char_at_cursor(ed);
     if (!range_is_end_mark(ed) && !ed.text.copy_to_clipboard(ed.selection.sel_start, last_text_byte(ed)))
-        message_box(ed, OUT_OF_MEMORY);
+        out_of_memory_box(ed);
     cancel_selection(ed);
     return Next::RefreshAndLoop;
 }
@@ -131,7 +130,7 @@ Next cmd_cut(Editor& ed) {
         if (ed.text.copy_to_clipboard(ed.selection.sel_start, last_text_byte(ed)))
             delete_range(ed);
         else
-            message_box(ed, OUT_OF_MEMORY);
+            out_of_memory_box(ed);
     }
     cancel_selection(ed);
     return Next::RefreshAndLoop;
@@ -140,7 +139,7 @@ Next cmd_cut(Editor& ed) {
 Next cmd_append(Editor& ed) {
     select_char_at_cursor(ed);
     if (!range_is_end_mark(ed) && !ed.text.append_to_clipboard(ed.selection.sel_start, last_text_byte(ed))) {
-        message_box(ed, OUT_OF_MEMORY);
+        out_of_memory_box(ed);
         // The range stays highlighted, no longer following the cursor.
         ed.selection.selecting = false;
         ed.selection.select_mode = false;

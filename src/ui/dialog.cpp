@@ -32,22 +32,22 @@ void layout_defaults(Editor& ed) {
     ed.dialog.content_right = byte(b.box_right - 1);
 }
 
-void draw_dialog_box(Editor& ed, const BoxSpec& spec, BoxStyle style, int nominal_top, int shift) {
+void draw_dialog_box(Editor& ed, const BoxSpec& box_spec, BoxStyle style, int nominal_top, int shift) {
     BoxRect& b = ed.screen.box;
-    b.box_left = byte(spec.left_plus_one - 1);
-    b.box_right = byte(b.box_left + spec.width_term + 2);
+    b.box_left = byte(box_spec.left_plus_one - 1);
+    b.box_right = byte(b.box_left + box_spec.width_term + 2);
     b.box_top = byte(nominal_top + shift);
-    b.box_bottom = byte(spec.bottom_less_two + 2 + shift);
+    b.box_bottom = byte(box_spec.bottom_less_two + 2 + shift);
     const bool with_mark = b.help_mark;
     draw_box(ed, style);
     if (with_mark)
         ed.dialog.help_mark = b.help_mark_pos;
     else
         ed.dialog.help_mark.reset();
-    if (spec.separator != 0) {
+    if (box_spec.separator != 0) {
         const auto& chars = BOX_CHARS[static_cast<int>(style)];
         const ColorRole role = ed.screen.current_role;
-        const std::uint8_t row = byte(b.box_top + spec.separator);
+        const std::uint8_t row = byte(b.box_top + box_spec.separator);
         put_cell(ed, ScreenPos{row, b.box_left}, chars[6], role);
         for (int c = b.box_left + 1; c < b.box_right; ++c) put_cell(ed, ScreenPos{row, byte(c)}, chars[8], role);
         put_cell(ed, ScreenPos{row, b.box_right}, chars[7], role);

@@ -69,7 +69,7 @@ struct BoxSpec {
 void layout_defaults(Editor& ed);
 // Sets the box rectangle from the BoxSpec, draws it (shadow, help mark when asked
 // for through BoxRect::help_mark) and its separator, and sets hotspot_row_offset.
-void draw_dialog_box(Editor& ed, const BoxSpec& spec, BoxStyle style, int nominal_top, int shift);
+void draw_dialog_box(Editor& ed, const BoxSpec& box_spec, BoxStyle style, int nominal_top, int shift);
 // The title in the top edge between the T pieces, cut at its first ".".
 void draw_title(Editor& ed, std::string_view text);
 // Text centred on a row, in the current role.

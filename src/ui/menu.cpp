@@ -134,13 +134,13 @@ void draw_items(Editor& ed) {
 void draw_menu(Editor& ed) {
     MenuState& m = ed.menu;
     const MenuDef& def = menu_def(m.menu_index);
-    m.menu_item_count = def.spec.bottom_less_two;
-    m.menu_separator = def.spec.separator;
+    m.menu_item_count = def.box_spec.bottom_less_two;
+    m.menu_separator = def.box_spec.separator;
     if (m.menu_item < 1 || m.menu_item > m.menu_item_count || is_separator(def, m.menu_item)) m.menu_item = 1;
     draw_active_menu_bar(ed);
     ed.screen.current_role = ColorRole::Box;
     ed.screen.box.help_mark = true;
-    draw_dialog_box(ed, def.spec, BoxStyle::Single, 1, menu_bar_row(ed));
+    draw_dialog_box(ed, def.box_spec, BoxStyle::Single, 1, menu_bar_row(ed));
     draw_items(ed);
 }
 

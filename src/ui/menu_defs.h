@@ -35,7 +35,7 @@ inline constexpr std::string_view MENU_SEPARATOR = "-";
 // A menu: its box (first inner column, inner width - 1, item rows, separator
 // row from the top edge) and its items.
 struct MenuDef {
-    BoxSpec spec;
+    BoxSpec box_spec;
     std::span<const MenuItemDef> items;
 };
 extern const std::array<MenuDef, MENU_COUNT> MENU_DEFS;

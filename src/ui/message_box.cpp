@@ -161,11 +161,11 @@ void dos_error_notice(Editor& ed, MessageValue value, ReleaseWait release) {
     if (release == ReleaseWait::Yes) wait_button_up(ed);
 }
 
-void open_titled_box(Editor& ed, std::string_view title, const BoxSpec& spec, ColorRole role) {
+void open_titled_box(Editor& ed, std::string_view title, const BoxSpec& box_spec, ColorRole role) {
     if (!ed.dialog.keep_screen) redraw_windows(ed);
     ed.dialog.keep_screen = false;
     ed.screen.current_role = role;
-    draw_dialog_box(ed, spec, BoxStyle::Double, 2, window_offset(ed));
+    draw_dialog_box(ed, box_spec, BoxStyle::Double, 2, window_offset(ed));
     draw_title(ed, title);
     layout_defaults(ed);
 }
@@ -176,6 +176,11 @@ void error_box(Editor& ed, std::string_view text) {
     draw_ok_line(ed, ColorRole::Box);
     ed.screen.current_role = ColorRole::Error;
     draw_centred(ed, ed.screen.box.box_top + 2, text);
+}
+
+void out_of_memory_box(Editor& ed) {
+    // The system's own "Out of memory." text (error 8).
+    message_box(ed, error_message_text(ed, 8));
 }
 
 void message_box(Editor& ed, std::string_view text) {

@@ -66,6 +66,8 @@ void error_box(Editor& ed, std::string_view text);
 // error_box, the OK line, a wait for a key or a mouse button. The caller ends
 // its operation as failed.
 void message_box(Editor& ed, std::string_view text);
+// The message box every refusal for lack of room in the arena shows.
+void out_of_memory_box(Editor& ed);
 // Yes / No / Cancel under the question box the caller drew.
 Answer query_box(Editor& ed);
 // All / Selected Text / Cancel.
@@ -77,7 +79,7 @@ std::uint8_t retry_cancel_box(Editor& ed);
 // Redraws the windows unless keep_screen is set (and clears it), then a double
 // box from the BoxSpec at top row 2 (plus the window offset), the title in its top
 // edge, and the default button row and content columns.
-void open_titled_box(Editor& ed, std::string_view title, const BoxSpec& spec, ColorRole role);
+void open_titled_box(Editor& ed, std::string_view title, const BoxSpec& box_spec, ColorRole role);
 // Draws a small titled box (columns 28-48, rows 2-9) with its OK line and
 // returns; the caller writes its text into it and waits for a key.
 void info_box(Editor& ed, std::string_view title);

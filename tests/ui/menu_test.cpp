@@ -37,7 +37,7 @@ TEST(MenuDefs, LabelsFillTheirMenusAndNameTheirCommands) {
     for (int n = 1; n <= MENU_COUNT; ++n) {
         const MenuDef& def = MENU_DEFS[n - 1];
         SCOPED_TRACE(n);
-        EXPECT_EQ(def.items.size(), def.spec.bottom_less_two);
+        EXPECT_EQ(def.items.size(), def.box_spec.bottom_less_two);
         std::size_t widest = 0;
         for (const MenuItemDef& item : def.items) {
             if (item.label == MENU_SEPARATOR) continue;
@@ -48,7 +48,7 @@ TEST(MenuDefs, LabelsFillTheirMenusAndNameTheirCommands) {
                 EXPECT_NE(find_command(MENU_LETTERS[n - 1], label_hot_letter(label)), nullptr) << label;
             }
         }
-        EXPECT_EQ(widest + 1, def.spec.width_term + 1u);  // the lead cell and the widest label
+        EXPECT_EQ(widest + 1, def.box_spec.width_term + 1u);  // the lead cell and the widest label
     }
 }
 
