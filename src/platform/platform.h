@@ -219,6 +219,9 @@ public:
     // terminal hangs up or the process is told to terminate, before the platform
     // restores the terminal and ends the process: writes the recovery files.
     std::function<void()> terminate_handler;
+    // Set from the beep setting: the platform's own beeps (a typed character
+    // the code page lacks) stay silent too.
+    bool beeps_silenced = false;
     // The mouse driver's pointer is drawn by the terminal: these do nothing there.
     virtual void show_pointer() {}
     virtual void hide_pointer() {}

@@ -208,6 +208,52 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
     cur_col_ = col;
 }
 
+// ---- sideways shifts ----------------------------------------------------------
+
+void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& text, int row,
+                                          std::array<bool, SCREEN_COLS>& stale) {
+    int first = 0;
+    while (first < SCREEN_COLS && text.at(row, first) == shown_.at(row, first)) ++first;
+    // A shift pays only for a run of several moved cells.
+    constexpr int MIN_RUN = 8;
+    if (first > SCREEN_COLS - MIN_RUN) return;
+    // The cell the terminal would show at column c after shifting by k (right
+    // for k > 0, left for k < 0), or nullptr where the shift leaves a blank.
+    auto shifted = [&](int c, int k) -> const Cell* {
+        const int from = c - k;
+        if (from < first || from >= SCREEN_COLS) return nullptr;
+        return &shown_.at(row, from);
+    };
+    auto cost = [&](int k) {
+        int n = 0;
+        for (int c = first; c < SCREEN_COLS; ++c) {
+            const Cell* old = k == 0 ? &shown_.at(row, c) : shifted(c, k);
+            if (!old || !(*old == text.at(row, c))) ++n;
+        }
+        return n;
+    };
+    int best_k = 0;
+    int best_cost = cost(0);
+    for (int k : {1, -1, 2, -2, 3, -3}) {
+        // The shift sequence itself costs about as much as four cells.
+        const int c = cost(k);
+        if (c + 4 < best_cost) best_cost = c, best_k = k;
+    }
+    if (best_k == 0) return;
+    move_to(out, text, row, first);
+    out += "\x1b[";
+    const int n = best_k > 0 ? best_k : -best_k;
+    if (n > 1) append_number(out, n);
+    out += best_k > 0 ? '@' : 'P';
+    std::array<Cell, SCREEN_COLS> moved{};
+    for (int c = first; c < SCREEN_COLS; ++c) {
+        const Cell* old = shifted(c, best_k);
+        stale[std::size_t(c)] = old == nullptr;
+        moved[std::size_t(c)] = old ? *old : Cell{};
+    }
+    for (int c = first; c < SCREEN_COLS; ++c) shown_.at(row, c) = moved[std::size_t(c)];
+}
+
 // ---- frames -------------------------------------------------------------------
 
 std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
@@ -240,9 +286,11 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         cur_row_ = cur_col_ = -1;
     }
     for (int r = 0; r < rows; ++r) {
+        std::array<bool, SCREEN_COLS> stale{};
+        if (!full) shift_row_if_cheaper(body, text, r, stale);
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = text.at(r, c);
-            if (!full && cell == shown_.at(r, c)) continue;
+            if (!full && !stale[std::size_t(c)] && cell == shown_.at(r, c)) continue;
             const Rendition want = rendition(cell.attr);
             // A cleared screen already shows blanks in the default rendition.
             if (full && want == Rendition{} && (cell.ch == ' ' || cell.ch == 0 || invisible(cell.attr))) continue;

@@ -56,6 +56,11 @@ private:
     bool invisible(std::uint8_t attr) const;
     void set_rendition(std::string& out, const Rendition& r);
     void move_to(std::string& out, const TextMemory& text, int row, int col);
+    // When the changed part of a row is its old cells moved sideways (a
+    // character typed or deleted inside a line), shifts the terminal's row with
+    // ICH or DCH; `stale` marks the cells that then hold nothing known.
+    void shift_row_if_cheaper(std::string& out, const TextMemory& text, int row,
+                              std::array<bool, SCREEN_COLS>& stale);
     void put_glyph(std::string& out, const Cell& cell);
 
     OutputOptions options_;

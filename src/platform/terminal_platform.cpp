@@ -497,7 +497,8 @@ void TerminalPlatform::decode(std::string_view bytes) {
     else
         decoder_.feed(bytes, now_ms(), events_);
     for (InputEvent& e : events_) queue_.push_back(std::move(e));
-    for (int n = decoder_.take_rejected_chars(); n > 0; --n) sound_beep();
+    for (int n = decoder_.take_rejected_chars(); n > 0; --n)
+        if (!beeps_silenced) sound_beep();
     if (decoder_.take_suspend_requests() > 0 && started_) suspend();
 }
 

@@ -158,6 +158,7 @@ bool start_up(Editor& ed, const std::vector<std::string>& args) {
     ed.screen.saved_display_color = 0;
     apply_config(ed.config, ed.settings, ed.screen.saved_display_color);
     if (ed.screen.adapter_class == AdapterClass::Mono) ed.settings.display_color = 0;
+    p.beeps_silenced = ed.settings.beep_off == 0xFF;
 
     if (s.show_signon) {
         show_signon_box(ed);

@@ -98,6 +98,17 @@ struct TermModel {
                 case 'C': col = clamp(col + arg(0, 1), 0, cols - 1); break;
                 case 'D': col = clamp(col - arg(0, 1), 0, cols - 1); break;
                 case 'G': col = clamp(arg(0, 1) - 1, 0, cols - 1); break;
+                case '@': {  // insert blanks at the cursor; the row's end falls off
+                    const int n = arg(0, 1);
+                    for (int c = cols - 1; c >= col; --c)
+                        at(row, c) = c - n >= col ? at(row, c - n) : ModelCell{' ', state};
+                    break;
+                }
+                case 'P': {  // delete at the cursor; blanks come in at the end
+                    const int n = arg(0, 1);
+                    for (int c = col; c < cols; ++c) at(row, c) = c + n < cols ? at(row, c + n) : ModelCell{' ', state};
+                    break;
+                }
                 case 'J':
                     ASSERT_EQ(arg(0, 0), 2);
                     for (ModelCell& c : cells) c = ModelCell{' ', state};
@@ -197,6 +208,34 @@ TEST(TerminalOutput, OnlyChangedCellsAreSent) {
 
     t.at(20, 0).ch = 'W';
     EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[21H\x1b[37;40mW");
+}
+
+// A character typed at the start of a long line moves the rest of the row:
+// the terminal's row is shifted and only the new cell and the one that fell
+// into the scroll-bar column are written, not the whole row again.
+TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    const std::string line = "The quick brown fox jumps over the lazy dog and keeps running far away";
+    for (std::size_t i = 0; i < line.size(); ++i) t.at(1, 1 + int(i)).ch = static_cast<std::uint8_t>(line[i]);
+    t.at(1, 79).ch = 0xB0;
+    TermModel term(80, 25);
+    term.play(enc.render(t, 25, 99, 0));
+    for (int c = 78; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
+    t.at(1, 1).ch = 'X';
+    const std::string frame = enc.render(t, 25, 99, 0);
+    term.play(frame);
+    expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+    EXPECT_NE(frame.find("\x1b[@"), std::string::npos) << frame;
+    EXPECT_LT(frame.size(), 24u) << frame;
+    // And deleting it again shifts back.
+    for (int c = 1; c < 78; ++c) t.at(1, c) = t.at(1, c + 1);
+    t.at(1, 78).ch = ' ';
+    const std::string back = enc.render(t, 25, 99, 0);
+    term.play(back);
+    expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+    EXPECT_NE(back.find("\x1b[P"), std::string::npos) << back;
 }
 
 TEST(TerminalOutput, ColourForms) {
@@ -303,6 +342,19 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
                 Cell& c = t.at(int(rng() % std::uint32_t(rows)), int(rng() % 80));
                 c.ch = chars[rng() % std::size(chars)];
                 c.attr = attrs[rng() % std::size(attrs)];
+            }
+            // A character typed or deleted inside a line: the rest of the row
+            // moves sideways by one to three cells.
+            if (rng() % 2 == 0) {
+                const int sr = int(rng() % std::uint32_t(rows));
+                const int at = int(rng() % 60);
+                const int k = 1 + int(rng() % 3);
+                if (rng() % 2 == 0) {
+                    for (int c = 78; c >= at + k; --c) t.at(sr, c) = t.at(sr, c - k);
+                } else {
+                    for (int c = at; c + k <= 78; ++c) t.at(sr, c) = t.at(sr, c + k);
+                }
+                t.at(sr, at).ch = 'a' + rng() % 26;
             }
             // A run along a row, as a status line redraw makes.
             const int r = int(rng() % std::uint32_t(rows));
