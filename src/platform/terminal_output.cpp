@@ -254,6 +254,81 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     for (int c = first; c < SCREEN_COLS; ++c) shown_.at(row, c) = moved[std::size_t(c)];
 }
 
+// ---- vertical scrolls -----------------------------------------------------------
+
+namespace {
+
+int row_differences(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
+    int n = 0;
+    for (int c = 0; c < SCREEN_COLS; ++c)
+        if (!(a.at(row_a, c) == b.at(row_b, c))) ++n;
+    return n;
+}
+
+}  // namespace
+
+void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& text, int rows,
+                                            std::array<bool, MAX_SCREEN_ROWS>& stale_rows) {
+    // A row counts as moved when it matches its neighbour's old contents but
+    // for a few cells (a scroll bar's thumb, a margin).
+    constexpr int MOVED_MAX_DIFFERENCES = 10;
+    // Fewer moved rows than this are written out as they are.
+    constexpr int MIN_BAND = 4;
+    int best_top = -1, best_bottom = -1, best_dir = 0, best_saving = 0;
+    for (int dir : {1, -1}) {  // 1: the contents moved up; -1: down
+        int r = 0;
+        while (r < rows) {
+            // A band: rows whose new contents are the old contents of the row
+            // below (up) or above (down).
+            int first = r;
+            auto moved = [&](int row) {
+                const int from = row + dir;
+                return from >= 0 && from < rows && row_differences(text, row, shown_, from) <= MOVED_MAX_DIFFERENCES;
+            };
+            while (first < rows && !moved(first)) ++first;
+            int last = first;
+            while (last < rows && moved(last)) ++last;
+            // [first, last) moved; the band also holds the row that comes free.
+            if (last - first >= MIN_BAND) {
+                const int top = dir > 0 ? first : first - 1 < 0 ? first : first - 1;
+                const int bottom = dir > 0 ? (last < rows ? last : rows - 1) : last - 1;
+                int plain = 0, scrolled = SCREEN_COLS;  // the row that comes free is written whole
+                for (int row = top; row <= bottom; ++row) {
+                    plain += row_differences(text, row, shown_, row);
+                    const int from = row + dir;
+                    if (from >= top && from <= bottom) scrolled += row_differences(text, row, shown_, from);
+                }
+                // Setting and resetting the region and the index cost about 20 bytes.
+                const int saving = plain - scrolled - 20;
+                if (saving > best_saving) best_saving = saving, best_top = top, best_bottom = bottom, best_dir = dir;
+            }
+            r = last > first ? last : first + 1;
+        }
+    }
+    if (best_dir == 0 || best_bottom <= best_top) return;
+    out += "\x1b[";
+    append_number(out, best_top + 1);
+    out += ';';
+    append_number(out, best_bottom + 1);
+    out += 'r';
+    cur_row_ = cur_col_ = -1;  // setting the region homes the cursor
+    if (best_dir > 0) {
+        move_to(out, text, best_bottom, 0);
+        out += '\n';  // at the region's bottom: its rows move up one
+        for (int row = best_top; row < best_bottom; ++row)
+            for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row + 1, c);
+        stale_rows[std::size_t(best_bottom)] = true;
+    } else {
+        move_to(out, text, best_top, 0);
+        out += "\x1bM";  // at the region's top: its rows move down one
+        for (int row = best_bottom; row > best_top; --row)
+            for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row - 1, c);
+        stale_rows[std::size_t(best_top)] = true;
+    }
+    out += "\x1b[r";
+    cur_row_ = cur_col_ = -1;
+}
+
 // ---- frames -------------------------------------------------------------------
 
 std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
@@ -285,9 +360,12 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         current_ = Rendition{};
         cur_row_ = cur_col_ = -1;
     }
+    std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
+    if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
     for (int r = 0; r < rows; ++r) {
         std::array<bool, SCREEN_COLS> stale{};
-        if (!full) shift_row_if_cheaper(body, text, r, stale);
+        if (stale_rows[std::size_t(r)]) stale.fill(true);
+        else if (!full) shift_row_if_cheaper(body, text, r, stale);
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = text.at(r, c);
             if (!full && !stale[std::size_t(c)] && cell == shown_.at(r, c)) continue;

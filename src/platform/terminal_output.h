@@ -61,6 +61,11 @@ private:
     // ICH or DCH; `stale` marks the cells that then hold nothing known.
     void shift_row_if_cheaper(std::string& out, const TextMemory& text, int row,
                               std::array<bool, SCREEN_COLS>& stale);
+    // When a band of rows moved up or down by one (a window scrolled by a
+    // row), scrolls that band in the terminal (a scroll region and an index);
+    // `stale_rows` marks the row that then holds nothing known.
+    void scroll_rows_if_cheaper(std::string& out, const TextMemory& text, int rows,
+                                std::array<bool, MAX_SCREEN_ROWS>& stale_rows);
     void put_glyph(std::string& out, const Cell& cell);
 
     OutputOptions options_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -97,6 +98,29 @@ TEST_F(FileE2e, RowsTypingAndMovement) {
     s.send_keys({"C-x"});
     ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
     s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// Down past the window's last row and Up past its first scroll the window a
+// row at a time; the terminal's own scrolling must leave every row right.
+TEST_F(FileE2e, ScrollingByRowsKeepsEveryRowRight) {
+    TmuxSession s("for i in $(seq -w 1 100); do printf 'line %s\\r\\n' $i; done > n.txt; " + editor_command("-n n.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) n.txt")) << s.capture();
+    auto expect_window_from = [&s](int first_line) {
+        const std::string screen = s.capture();
+        for (int r = 1; r <= 23; ++r) {
+            char want[32];
+            std::snprintf(want, sizeof want, " line %03d", first_line + r - 1);
+            EXPECT_EQ(row_of(screen, r).substr(0, 9), want) << "row " << r << "\n" << screen;
+        }
+    };
+    for (int i = 0; i < 40; ++i) press(s, {"Down"});
+    ASSERT_TRUE(s.wait_for_text("line 041")) << s.capture();
+    expect_window_from(19);
+    for (int i = 0; i < 30; ++i) press(s, {"Up"});
+    ASSERT_TRUE(s.wait_for_text("line 011")) << s.capture();
+    expect_window_from(11);
+    s.send_keys({"C-x"});
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
 }
 

@@ -34,10 +34,26 @@ struct TermModel {
     int row = 0, col = 0;
     bool pending_wrap = false;
     bool cursor_visible = true;
+    int top = 0, bottom = -1;  // the scroll region; bottom -1: the last row
     Sgr state;
 
     TermModel(int c, int r) : cols(c), rows(r), cells(std::size_t(c * r)) {}
     ModelCell& at(int r, int c) { return cells[std::size_t(r * cols + c)]; }
+    int region_bottom() const { return bottom < 0 ? rows - 1 : bottom; }
+    // Moves the region's rows by one: up (n > 0) or down; the row that comes
+    // free is blank in the current rendition.
+    void scroll_region(int n) {
+        const int b = region_bottom();
+        if (n > 0) {
+            for (int r = top; r < b; ++r)
+                for (int c = 0; c < cols; ++c) at(r, c) = at(r + 1, c);
+            for (int c = 0; c < cols; ++c) at(b, c) = ModelCell{' ', state};
+        } else {
+            for (int r = b; r > top; --r)
+                for (int c = 0; c < cols; ++c) at(r, c) = at(r - 1, c);
+            for (int c = 0; c < cols; ++c) at(top, c) = ModelCell{' ', state};
+        }
+    }
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
     void sgr(const std::vector<int>& p) {
@@ -65,6 +81,13 @@ struct TermModel {
             const auto b = static_cast<std::uint8_t>(bytes[i]);
             if (b == 0x1B) {
                 ASSERT_LT(i + 1, bytes.size());
+                if (bytes[i + 1] == 'M') {  // reverse index
+                    if (row == top) scroll_region(-1);
+                    else row = clamp(row - 1, 0, rows - 1);
+                    pending_wrap = false;
+                    i += 2;
+                    continue;
+                }
                 ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
                 std::size_t j = i + 2;
                 std::string params;
@@ -98,6 +121,11 @@ struct TermModel {
                 case 'C': col = clamp(col + arg(0, 1), 0, cols - 1); break;
                 case 'D': col = clamp(col - arg(0, 1), 0, cols - 1); break;
                 case 'G': col = clamp(arg(0, 1) - 1, 0, cols - 1); break;
+                case 'r':  // scroll region; the cursor goes home
+                    top = clamp(arg(0, 1) - 1, 0, rows - 1);
+                    bottom = p.size() > 1 && p[1] >= 0 ? clamp(p[1] - 1, 0, rows - 1) : -1;
+                    row = col = 0;
+                    break;
                 case '@': {  // insert blanks at the cursor; the row's end falls off
                     const int n = arg(0, 1);
                     for (int c = cols - 1; c >= col; --c)
@@ -125,6 +153,12 @@ struct TermModel {
             }
             if (b == '\r') {
                 col = 0, pending_wrap = false, ++i;
+                continue;
+            }
+            if (b == '\n') {  // index: at the region's bottom its rows move up
+                if (row == region_bottom()) scroll_region(1);
+                else row = clamp(row + 1, 0, rows - 1);
+                pending_wrap = false, ++i;
                 continue;
             }
             ASSERT_GE(b, 0x20) << "no other control bytes are expected";
@@ -236,6 +270,35 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     term.play(back);
     expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
     EXPECT_NE(back.find("\x1b[P"), std::string::npos) << back;
+}
+
+// A window scrolled up by a row: the terminal scrolls the band in a scroll
+// region and only the new row and the cells that differ are written.
+TEST(TerminalOutput, AScrolledWindowScrollsInTheTerminal) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    for (int r = 1; r <= 23; ++r)
+        for (int c = 1; c < 70; ++c) t.at(r, c).ch = static_cast<std::uint8_t>('a' + (r * 7 + c) % 26);
+    TermModel term(80, 25);
+    term.play(enc.render(t, 25, 99, 0));
+    for (int dir : {1, -1}) {
+        SCOPED_TRACE(dir);
+        if (dir > 0) {
+            for (int r = 1; r < 23; ++r)
+                for (int c = 1; c < 79; ++c) t.at(r, c) = t.at(r + 1, c);
+        } else {
+            for (int r = 23; r > 1; --r)
+                for (int c = 1; c < 79; ++c) t.at(r, c) = t.at(r - 1, c);
+        }
+        for (int c = 1; c < 79; ++c) t.at(dir > 0 ? 23 : 1, c).ch = 'Q';
+        const std::string frame = enc.render(t, 25, 99, 0);
+        term.play(frame);
+        expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        EXPECT_NE(frame.find("\x1b[2;24r"), std::string::npos) << "the window's rows as the region";
+        EXPECT_NE(frame.find(dir > 0 ? "\n" : "\x1bM"), std::string::npos);
+        EXPECT_LT(frame.size(), 200u) << "not the whole window again";
+    }
 }
 
 TEST(TerminalOutput, ColourForms) {
@@ -355,6 +418,21 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
                     for (int c = at; c + k <= 78; ++c) t.at(sr, c) = t.at(sr, c + k);
                 }
                 t.at(sr, at).ch = 'a' + rng() % 26;
+            }
+            // A window scrolled by one row: a band of rows moves up or down
+            // (columns 1 to 78), a new row comes in.
+            if (rng() % 4 == 0) {
+                const int band_top = 1 + int(rng() % 5);
+                const int band_bottom = band_top + 5 + int(rng() % std::uint32_t(rows - band_top - 6));
+                const bool up = rng() % 2 == 0;
+                if (up) {
+                    for (int r2 = band_top; r2 < band_bottom; ++r2)
+                        for (int c = 1; c < 79; ++c) t.at(r2, c) = t.at(r2 + 1, c);
+                } else {
+                    for (int r2 = band_bottom; r2 > band_top; --r2)
+                        for (int c = 1; c < 79; ++c) t.at(r2, c) = t.at(r2 - 1, c);
+                }
+                for (int c = 1; c < 79; ++c) t.at(up ? band_bottom : band_top, c).ch = 'a' + rng() % 26;
             }
             // A run along a row, as a status line redraw makes.
             const int r = int(rng() % std::uint32_t(rows));
