@@ -232,6 +232,8 @@ private:
     std::vector<char> alt_stack_;
 
     std::int64_t start_ns_ = monotonic_ns();
+    // When the terminal was last asked for bytes (0: ask at the next look).
+    std::int64_t last_pump_ns_ = 0;
     TerminalTraits traits_;
     TerminalSize size_{0, 0};
     int pixel_width_ = 0, pixel_height_ = 0;  // the terminal's size in pixels (0: unknown)
@@ -478,6 +480,7 @@ int TerminalPlatform::ms_to_deadline(std::int64_t deadline_ms) const {
 void TerminalPlatform::block(int timeout_ms) {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
     const int n = ::poll(fds, 2, timeout_ms);
+    last_pump_ns_ = 0;  // whatever woke us is read at once
     if (n <= 0) return;
     if (fds[1].revents & POLLIN) {
         char drain[64];
@@ -526,6 +529,13 @@ void TerminalPlatform::poll_console_state() {
 
 void TerminalPlatform::pump_input() {
     handle_signals();
+    // The core looks for input many times between two waits. The terminal is
+    // asked again only after a short while, so that a key costs one read and
+    // not a dozen system calls; a wait always asks at once after it wakes.
+    constexpr std::int64_t PUMP_INTERVAL_NS = 500'000;
+    const std::int64_t now = monotonic_ns();
+    if (last_pump_ns_ != 0 && now - last_pump_ns_ < PUMP_INTERVAL_NS) return;
+    last_pump_ns_ = now;
     poll_console_state();
     char buf[4096];
     for (;;) {
