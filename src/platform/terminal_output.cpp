@@ -217,41 +217,85 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     // A shift pays only for a run of several moved cells.
     constexpr int MIN_RUN = 8;
     if (first > SCREEN_COLS - MIN_RUN) return;
-    // The cell the terminal would show at column c after shifting by k (right
-    // for k > 0, left for k < 0), or nullptr where the shift leaves a blank.
-    auto shifted = [&](int c, int k) -> const Cell* {
-        const int from = c - k;
-        if (from < first || from >= SCREEN_COLS) return nullptr;
-        return &shown_.at(row, from);
+    // The row's unchanged end: from here on the terminal already shows the cells.
+    int tail_start = SCREEN_COLS;
+    while (tail_start > first && text.at(row, tail_start - 1) == shown_.at(row, tail_start - 1)) --tail_start;
+
+    // The cell the terminal would show at c after shifting [first, t) by k
+    // (the tail [t, 80) kept in place), or nullptr where a blank came in.
+    auto after_shift = [&](int c, int k, int t) -> const Cell* {
+        if (c >= t || k == 0) return &shown_.at(row, c);
+        const int n = k > 0 ? k : -k;
+        if (k > 0) return c >= first + n ? &shown_.at(row, c - n) : nullptr;
+        return c < t - n ? &shown_.at(row, c + n) : nullptr;
     };
-    auto cost = [&](int k) {
-        int n = 0;
+    // About the bytes the cells still to write cost: a run of changed cells
+    // needs one cursor move (and often a colour change), then a byte a cell.
+    constexpr int RUN_START_COST = 5;
+    constexpr int SGR_COST = 8;
+    auto cost = [&](int k, int t) {
+        int total = 0;
+        bool in_run = false;
         for (int c = first; c < SCREEN_COLS; ++c) {
-            const Cell* old = k == 0 ? &shown_.at(row, c) : shifted(c, k);
-            if (!old || !(*old == text.at(row, c))) ++n;
+            const Cell* old = after_shift(c, k, t);
+            const bool changed = !old || !(*old == text.at(row, c));
+            if (changed) {
+                total += in_run ? 1 : RUN_START_COST;
+                // A colour unlike the cell before it most likely needs its own SGR.
+                if (c > 0 && text.at(row, c).attr != text.at(row, c - 1).attr) total += SGR_COST;
+            }
+            in_run = changed;
         }
-        return n;
+        return total;
     };
-    int best_k = 0;
-    int best_cost = cost(0);
+    int best_k = 0, best_t = SCREEN_COLS;
+    int best_cost = cost(0, SCREEN_COLS);
     for (int k : {1, -1, 2, -2, 3, -3}) {
-        // The shift sequence itself costs about as much as four cells.
-        const int c = cost(k);
-        if (c + 4 < best_cost) best_cost = c, best_k = k;
+        const int n = k > 0 ? k : -k;
+        // Without a tail one ICH or DCH moves the whole rest of the row; with
+        // one, a second sequence keeps the tail (a scroll bar, say) in place.
+        for (int t : {SCREEN_COLS, tail_start}) {
+            if (t < first + n + 1) continue;
+            const int c = cost(k, t) + (t < SCREEN_COLS ? 10 : 4);
+            if (c < best_cost) best_cost = c, best_k = k, best_t = t;
+        }
     }
     if (best_k == 0) return;
-    move_to(out, text, row, first);
-    out += "\x1b[";
     const int n = best_k > 0 ? best_k : -best_k;
-    if (n > 1) append_number(out, n);
-    out += best_k > 0 ? '@' : 'P';
-    std::array<Cell, SCREEN_COLS> moved{};
-    for (int c = first; c < SCREEN_COLS; ++c) {
-        const Cell* old = shifted(c, best_k);
-        stale[std::size_t(c)] = old == nullptr;
-        moved[std::size_t(c)] = old ? *old : Cell{};
+    auto sequence = [&](char final_byte) {
+        out += "\x1b[";
+        if (n > 1) append_number(out, n);
+        out += final_byte;
+    };
+    if (best_k > 0) {
+        if (best_t < SCREEN_COLS) {
+            move_to(out, text, row, best_t - n);
+            sequence('P');  // the cells that would be pushed into the tail go first
+        }
+        move_to(out, text, row, first);
+        sequence('@');
+    } else {
+        move_to(out, text, row, first);
+        sequence('P');
+        if (best_t < SCREEN_COLS) {
+            move_to(out, text, row, best_t - n);
+            sequence('@');  // the tail goes back to its place
+        }
     }
-    for (int c = first; c < SCREEN_COLS; ++c) shown_.at(row, c) = moved[std::size_t(c)];
+    std::array<Cell, SCREEN_COLS> now{};
+    for (int c = first; c < SCREEN_COLS; ++c) {
+        const Cell* old = nullptr;
+        if (c >= best_t) {
+            old = &shown_.at(row, c);
+        } else if (best_k > 0) {
+            if (c >= first + n) old = &shown_.at(row, c - n);
+        } else if (c < best_t - n) {
+            old = &shown_.at(row, c + n);
+        }
+        stale[std::size_t(c)] = old == nullptr;
+        now[std::size_t(c)] = old ? *old : Cell{};
+    }
+    for (int c = first; c < SCREEN_COLS; ++c) shown_.at(row, c) = now[std::size_t(c)];
 }
 
 // ---- vertical scrolls -----------------------------------------------------------

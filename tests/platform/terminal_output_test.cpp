@@ -253,7 +253,7 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     TextMemory t = blank_screen();
     const std::string line = "The quick brown fox jumps over the lazy dog and keeps running far away";
     for (std::size_t i = 0; i < line.size(); ++i) t.at(1, 1 + int(i)).ch = static_cast<std::uint8_t>(line[i]);
-    t.at(1, 79).ch = 0xB0;
+    t.at(1, 79) = Cell{0xB0, 0x70};  // the window's scroll bar, in its own colours
     TermModel term(80, 25);
     term.play(enc.render(t, 25, 99, 0));
     for (int c = 78; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
@@ -262,6 +262,7 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     term.play(frame);
     expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
     EXPECT_NE(frame.find("\x1b[@"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find("\xe2\x96\x91"), std::string::npos) << "the scroll-bar cell stays where it is";
     EXPECT_LT(frame.size(), 24u) << frame;
     // And deleting it again shifts back.
     for (int c = 1; c < 78; ++c) t.at(1, c) = t.at(1, c + 1);
@@ -270,6 +271,7 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     term.play(back);
     expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
     EXPECT_NE(back.find("\x1b[P"), std::string::npos) << back;
+    EXPECT_EQ(back.find("\xe2\x96\x91"), std::string::npos) << "the scroll-bar cell stays where it is";
 }
 
 // A window scrolled up by a row: the terminal scrolls the band in a scroll
