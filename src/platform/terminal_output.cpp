@@ -406,23 +406,43 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     }
     std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
     if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
+    // Which cells to write: shifted rows first, so that what is left to write
+    // is known before any cell goes out.
+    std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending{};
     for (int r = 0; r < rows; ++r) {
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);
         else if (!full) shift_row_if_cheaper(body, text, r, stale);
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = text.at(r, c);
-            if (!full && !stale[std::size_t(c)] && cell == shown_.at(r, c)) continue;
-            const Rendition want = rendition(cell.attr);
+            bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c));
             // A cleared screen already shows blanks in the default rendition.
-            if (full && want == Rendition{} && (cell.ch == ' ' || cell.ch == 0 || invisible(cell.attr))) continue;
-            move_to(body, text, r, c);
-            set_rendition(body, want);
-            put_glyph(body, cell);
-            // After the last column the cursor's place differs between terminals.
-            if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+            if (full && rendition(cell.attr) == Rendition{} && (cell.ch == ' ' || cell.ch == 0 || invisible(cell.attr)))
+                write = false;
+            pending[std::size_t(r)][std::size_t(c)] = write;
         }
     }
+    // Cells in the rendition the terminal is in go first: a frame that touches
+    // the text and the status line then switches colours once, not twice.
+    auto write_cells = [&](bool only_current) {
+        const Rendition now = current_;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                if (!pending[std::size_t(r)][std::size_t(c)]) continue;
+                const Cell& cell = text.at(r, c);
+                const Rendition want = rendition(cell.attr);
+                if (only_current && !(want == now)) continue;
+                pending[std::size_t(r)][std::size_t(c)] = false;
+                move_to(body, text, r, c);
+                set_rendition(body, want);
+                put_glyph(body, cell);
+                // After the last column the cursor's place differs between terminals.
+                if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+            }
+        }
+    };
+    if (!full && rendition_known_) write_cells(true);
+    write_cells(false);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(r, c) = text.at(r, c);
     shown_rows_ = rows;
