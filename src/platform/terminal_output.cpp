@@ -217,6 +217,26 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     // A shift pays only for a run of several moved cells.
     constexpr int MIN_RUN = 8;
     if (first > SCREEN_COLS - MIN_RUN) return;
+    // A quick look first: in a shifted row most cells after the first change
+    // equal their neighbour's old contents. A row that is simply new (after
+    // PgDn, say) is told in a few compares.
+    {
+        constexpr int PROBE = 16;
+        const int probe_end = first + PROBE < SCREEN_COLS ? first + PROBE : SCREEN_COLS;
+        bool shifted = false;
+        for (int k : {1, -1, 2, -2, 3, -3}) {
+            int same = 0;
+            for (int c = first + 3; c < probe_end; ++c) {
+                const int from = c - k;
+                if (from >= first && from < SCREEN_COLS && shown_.at(row, from) == text.at(row, c)) ++same;
+            }
+            if (2 * same >= probe_end - first - 3) {
+                shifted = true;
+                break;
+            }
+        }
+        if (!shifted) return;
+    }
     // The row's unchanged end: from here on the terminal already shows the cells.
     int tail_start = SCREEN_COLS;
     while (tail_start > first && text.at(row, tail_start - 1) == shown_.at(row, tail_start - 1)) --tail_start;
