@@ -74,37 +74,37 @@ bool read_shared_support_file(Editor& ed, const std::string& name, std::vector<s
     return read_support_file(fs, join_path(parent_dir(s.program_dir), "share/tandrix/" + name), out);
 }
 
+// Places one support file's bytes in the bottom of the arena (an absent file
+// leaves just its 0x1A). False when the arena has no room for it, in which
+// case it counts as absent.
+bool place_support_data(Editor& ed, std::span<const std::uint8_t> data, std::uint64_t reserve_after = 0) {
+    if (ed.text.add_support_data(data, reserve_after) != NULL_POS) return true;
+    ed.text.add_support_data({});
+    return false;
+}
+
 // The configuration, the type font and the help file, each read into the
 // bottom of the arena.
 void load_support_files(Editor& ed) {
     std::vector<std::uint8_t> bytes;
     const bool cfg_found = !ed.startup.support_dir.empty() &&
-                           read_support_file(ed.platform.files(), join_path(ed.startup.support_dir, "TANDRIX.CFG"),
+                           read_support_file(ed.platform.files(), join_path(ed.startup.support_dir, CONFIG_FILE_NAME),
                                              bytes);
     load_config_image(ed.config, bytes, cfg_found);
-    const bool cfg_usable = ed.config.config_image.size() > 1 || ed.config.config_image[0] != 0x1A;
-    // A missing or unusable file leaves room to build the image later.
-    if (ed.text.add_support_data(cfg_usable ? std::span<const std::uint8_t>(bytes) : std::span<const std::uint8_t>(),
-                                 cfg_usable ? 0 : 160) == NULL_POS && cfg_usable) {
+    if (config_image_empty(ed.config)) {
+        // A missing or unusable file leaves room to build the image later.
+        place_support_data(ed, {}, CONFIG_RESERVE);
+    } else if (!place_support_data(ed, bytes)) {
         load_config_image(ed.config, {}, false);  // no room: treated as missing
     }
 
-    if (read_shared_support_file(ed, "TANDRIX.FON", bytes)) {
-        const std::size_t kept = load_type_font(ed, bytes, ed.startup.code_page);
-        if (kept > 0) {
-            if (ed.text.add_support_data(std::span<const std::uint8_t>(bytes.data(), std::min(kept, bytes.size()))) ==
-                NULL_POS)
-                ed.screen.font_present = false;
-        }
-    } else {
-        ed.text.add_support_data({});
-    }
+    const bool font_read = read_shared_support_file(ed, "TANDRIX.FON", bytes);
+    const std::size_t font_kept = font_read ? load_type_font(ed, bytes, ed.startup.code_page) : 0;
+    if (!place_support_data(ed, std::span<const std::uint8_t>(bytes.data(), std::min(font_kept, bytes.size()))))
+        ed.screen.font_present = false;
 
-    if (read_shared_support_file(ed, "TANDRIX.HLP", bytes)) {
-        if (ed.text.add_support_data(bytes) == NULL_POS) ed.text.add_support_data({});
-    } else {
-        ed.text.add_support_data({});
-    }
+    const bool help_read = read_shared_support_file(ed, "TANDRIX.HLP", bytes);
+    place_support_data(ed, help_read ? std::span<const std::uint8_t>(bytes) : std::span<const std::uint8_t>());
 }
 
 void report_memory_failure(Editor& ed) {
