@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/keys.h"
 #include "support/editor_harness.h"
 
 namespace tdx {
@@ -11,11 +12,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent ENTER{0x1C, 0x0D};
-constexpr KeyEvent ESC{0x01, 0x1B};
-constexpr KeyEvent CTRL_S{0x1F, 0x13};
-constexpr KeyEvent CTRL_O{0x18, 0x0F};
-constexpr KeyEvent CTRL_X{0x2D, 0x18};
+using namespace test::keys;
 
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> out;

@@ -5,6 +5,7 @@
 
 #include "screen/row_layout.h"
 #include "screen/window_render.h"
+#include "support/keys.h"
 #include "support/editor_harness.h"
 #include "text/cursor_movement.h"
 
@@ -13,19 +14,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent RIGHT{0x4D, 0xE0};
-constexpr KeyEvent LEFT{0x4B, 0xE0};
-constexpr KeyEvent UP{0x48, 0xE0};
-constexpr KeyEvent DOWN{0x50, 0xE0};
-constexpr KeyEvent HOME{0x47, 0xE0};
-constexpr KeyEvent END{0x4F, 0xE0};
-constexpr KeyEvent INS{0x52, 0xE0};
-constexpr KeyEvent CTRL_END{0x75, 0xE0};
-constexpr KeyEvent CTRL_LEFT{0x73, 0xE0};
-constexpr KeyEvent CTRL_RIGHT{0x74, 0xE0};
-constexpr KeyEvent CTRL_PGUP{0x84, 0xE0};
-constexpr KeyEvent ENTER{0x1C, 0x0D};
-constexpr KeyEvent BACKSPACE{0x0E, 0x08};
+using namespace test::keys;
 
 std::string rep(char c, int n) { return std::string(std::size_t(n), c); }
 

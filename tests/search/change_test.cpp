@@ -8,6 +8,7 @@
 #include "screen/screen_output.h"
 #include "search/search.h"
 #include "startup/editor.h"
+#include "support/keys.h"
 #include "support/editor_harness.h"
 #include "support/temp_dir.h"
 
@@ -16,11 +17,8 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent CTRL_C{0x2E, 0x03};
-constexpr KeyEvent ENTER{0x1C, 0x0D};
-constexpr KeyEvent TAB{0x0F, 0x09};
-constexpr KeyEvent ESC{0x01, 0x1B};
-constexpr KeyEvent RIGHT{0x4D, 0xE0};
+using namespace test::keys;
+using test::keys::TAB;  // not the TAB byte of the text store
 
 const std::string CHANGES_MADE = " changes made.";
 const std::string OK_LINE = "<<  OK  >>";

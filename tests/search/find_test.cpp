@@ -5,6 +5,7 @@
 
 #include "screen/screen_output.h"
 #include "search/search.h"
+#include "support/keys.h"
 #include "support/editor_harness.h"
 
 namespace tdx {
@@ -12,12 +13,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent CTRL_F{0x21, 0x06};
-constexpr KeyEvent CTRL_R{0x13, 0x12};
-constexpr KeyEvent ENTER{0x1C, 0x0D};
-constexpr KeyEvent ESC{0x01, 0x1B};
-constexpr KeyEvent RIGHT{0x4D, 0xE0};
-constexpr KeyEvent CTRL_END{0x75, 0xE0};
+using namespace test::keys;
 
 const std::string NOT_FOUND = "Did not find the search string.";
 

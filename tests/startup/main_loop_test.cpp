@@ -2,6 +2,7 @@
 // platform with scripted keys and a virtual clock.
 #include <gtest/gtest.h>
 
+#include "support/keys.h"
 #include "support/editor_harness.h"
 
 namespace tdx {
@@ -9,19 +10,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent ENTER{0x1C, 0x0D};
-constexpr KeyEvent CTRL_M{0x32, 0x0D};
-constexpr KeyEvent CTRL_ENTER{0x1C, 0x0A};
-constexpr KeyEvent CTRL_J{0x24, 0x0A};
-constexpr KeyEvent ESC{0x01, 0x1B};
-constexpr KeyEvent DEL{0x53, 0xE0};
-constexpr KeyEvent CTRL_DEL{0x93, 0xE0};
-constexpr KeyEvent CTRL_INS{0x92, 0xE0};
-constexpr KeyEvent F2{0x3C, 0x00};
-constexpr KeyEvent DOWN{0x50, 0xE0};
-constexpr KeyEvent HOME{0x47, 0xE0};
-constexpr KeyEvent LEFT{0x4B, 0xE0};
-constexpr KeyEvent CTRL_X{0x2D, 0x18};
+using namespace test::keys;
 
 const std::string ABOUT = "Tandrix Editor 3.5a";
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "support/keys.h"
 #include "support/editor_harness.h"
 
 namespace tdx {
@@ -10,7 +11,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent CTRL_X{0x2D, 0x18};
+using namespace test::keys;
 
 TEST(StartUp, NamesAfterAnySwitchAreLoadedAndUnknownSwitchesIgnored) {
     EditorHarness h;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screen/screen_output.h"
+#include "support/keys.h"
 #include "support/editor_harness.h"
 
 namespace tdx {
@@ -11,8 +12,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent RIGHT{0x4D, 0xE0};
-constexpr KeyEvent ESC{0x01, 0x1B};
+using namespace test::keys;
 
 TEST(TerminalPaste, InsertsAtTheCursorWithoutRunningCommands) {
     EditorHarness h;

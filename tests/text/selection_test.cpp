@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/screen_output.h"
+#include "support/keys.h"
 #include "support/editor_harness.h"
 #include "text/selection.h"
 
@@ -13,19 +14,7 @@ namespace {
 
 using test::EditorHarness;
 
-constexpr KeyEvent RIGHT{0x4D, 0xE0};
-constexpr KeyEvent LEFT{0x4B, 0xE0};
-constexpr KeyEvent CTRL_HOME{0x77, 0xE0};
-constexpr KeyEvent PGDN{0x51, 0xE0};
-constexpr KeyEvent END{0x4F, 0xE0};
-constexpr KeyEvent CTRL_END{0x75, 0xE0};
-constexpr KeyEvent DEL{0x53, 0xE0};
-constexpr KeyEvent INS{0x52, 0xE0};
-constexpr KeyEvent CTRL_INS{0x92, 0xE0};
-constexpr KeyEvent ENTER{0x1C, 0x0D};
-constexpr KeyEvent CTRL_M{0x32, 0x0D};
-constexpr KeyEvent ESC{0x01, 0x1B};
-constexpr KeyEvent BACKSPACE{0x0E, 0x08};
+using namespace test::keys;
 constexpr std::uint8_t SHIFT = shift::LEFT_SHIFT;
 
 constexpr std::uint8_t PLAIN = 0x07;      // text role in the default scheme
