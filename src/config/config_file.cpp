@@ -92,32 +92,6 @@ void replace_format_line(ConfigState& cfg, std::size_t mark, std::size_t end,
 bool valid_color(std::uint8_t c) { return c <= 70 && c % 10 == 0; }
 bool yes_or_no(std::uint8_t c) { return c == 'Y' || c == 'N'; }
 
-// ---- directories -------------------------------------------------------------
-
-std::string parent_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool is_directory(FileServices& fs, const std::string& path) {
-    FileInfo info;
-    return fs.stat(path, info) == 0 && info.type == FileType::Directory;
-}
-
-// Makes `dir` and any missing directories above it, each with mode 0700: the
-// support files are the user's own (the clipboard holds whatever was copied).
-bool make_directories(FileServices& fs, const std::string& dir) {
-    if (dir.empty() || is_directory(fs, dir)) return true;
-    FileInfo info;
-    if (fs.stat(dir, info) == 0) return false;  // something that is not a directory
-    const std::string parent = parent_of(dir);
-    if (parent != dir && !make_directories(fs, parent)) return false;
-    const int err = fs.make_dir(dir, 0700);
-    return err == 0 || is_directory(fs, dir);  // another process may have made it meanwhile
-}
-
 }  // namespace
 
 // ---- numbers -----------------------------------------------------------------
@@ -314,9 +288,7 @@ bool write_config(Editor& ed) {
     const std::string& dir = ed.startup.support_dir;
     if (dir.empty()) return false;
     FileServices& fs = ed.platform.files();
-    if (!make_directories(fs, dir)) return false;
-    FileInfo info;
-    if (fs.stat(dir, info) != 0 || info.type != FileType::Directory) return false;
+    if (make_support_dir(fs, dir) != 0) return false;
 
     // The shared writer: a new file beside the old one, flushed, then renamed
     // over it (a linked TANDRIX.CFG stays a link, its mode is kept), with the

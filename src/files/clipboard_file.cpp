@@ -14,22 +14,10 @@ namespace {
 constexpr const char* CLIPBOARD_FILE = "TANDRIX.CLP";
 // What the user copied is nobody else's business.
 constexpr std::uint32_t CLIPBOARD_FILE_MODE = 0600;
-constexpr std::uint32_t SUPPORT_DIR_MODE = 0700;
 constexpr std::uint8_t END_BYTE[1] = {END_MARKER};
 
 std::string clipboard_path(const Editor& ed) {
     return join_path(ed.startup.support_dir, CLIPBOARD_FILE);
-}
-
-// Creates the directory and any missing directory above it.
-int make_dirs(FileServices& fs, const std::string& dir) {
-    FileInfo info;
-    if (fs.stat(dir, info) == 0) return info.type == FileType::Directory ? 0 : ENOTDIR;
-    const std::string parent = dir_part(dir);
-    if (!parent.empty() && parent != dir)
-        if (int err = make_dirs(fs, parent)) return err;
-    const int err = fs.make_dir(dir, SUPPORT_DIR_MODE);
-    return err == EEXIST ? 0 : err;
 }
 
 }  // namespace
@@ -56,7 +44,7 @@ void save_clipboard_file(Editor& ed) {
     if (ed.settings.save_clipboard != 'Y' || ed.startup.support_dir.empty()) return;
     // An empty clipboard leaves the file of an earlier run as it is.
     if (ed.text.clipboard_size() == 0) return;
-    make_dirs(ed.platform.files(), ed.startup.support_dir);
+    make_support_dir(ed.platform.files(), ed.startup.support_dir);
     SaveOptions options;
     options.new_file_mode = CLIPBOARD_FILE_MODE;
     // The whole clipboard, then one 0x1A: the reader takes everything but a

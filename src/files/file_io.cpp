@@ -243,4 +243,17 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     return r;
 }
 
+int make_support_dir(FileServices& fs, const std::string& dir) {
+    FileInfo info;
+    if (dir.empty()) return 0;
+    if (fs.stat(dir, info) == 0) return info.type == FileType::Directory ? 0 : ENOTDIR;
+    const std::string parent = dir_part(dir);
+    if (!parent.empty() && parent != dir)
+        if (int err = make_support_dir(fs, parent)) return err;
+    const int err = fs.make_dir(dir, 0700);
+    // Another process may have made it meanwhile.
+    if (err == EEXIST && fs.stat(dir, info) == 0 && info.type == FileType::Directory) return 0;
+    return err;
+}
+
 }  // namespace tdx

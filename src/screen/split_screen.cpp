@@ -35,9 +35,7 @@ void flip_current_doc(Editor& ed) {
 }
 
 void switch_document(Editor& ed) {
-    ed.selection.sel_start = ed.selection.sel_end = NULL_POS;
-    ed.selection.selecting = false;
-    ed.selection.select_mode = false;
+    ed.selection.clear();
     const std::string old_dir = ed.doc().dir_path;
     flip_current_doc(ed);
     if (ed.doc().dir_path != old_dir && !ed.doc().dir_path.empty())

@@ -241,8 +241,7 @@ ChangeAllEnd run_change_all(Editor& ed, const ChangeAllRun& run) {
         s.search_from_cursor = true;
     }
     ed.text.sync_documents();
-    ed.selection.sel_start = NULL_POS;
-    ed.selection.sel_end = NULL_POS;
+    ed.selection.clear_range();
     if (end == ChangeAllEnd::OutOfMemory) return end;
     d.cursor = start;
     final_count(ed, pos);
@@ -262,11 +261,7 @@ Next cmd_change(Editor& ed) {
     restore_search_strings(ed);
     s.search_from_cursor = false;
     ed.text.sync_documents();
-    SelectionState& sel = ed.selection;
-    sel.sel_start = NULL_POS;
-    sel.sel_end = NULL_POS;
-    sel.selecting = false;
-    sel.select_mode = false;
+    ed.selection.clear();
     return Next::RefreshAndLoop;
 }
 

@@ -39,11 +39,7 @@ Next run_find(Editor& ed) {
         message_box(ed, NOT_FOUND);
     restore_search_strings(ed);
     // The cursor stands on the match's first character; nothing stays highlighted.
-    SelectionState& s = ed.selection;
-    s.sel_start = NULL_POS;
-    s.sel_end = NULL_POS;
-    s.selecting = false;
-    s.select_mode = false;
+    ed.selection.clear();
     return Next::RefreshAndLoop;
 }
 
@@ -85,8 +81,7 @@ bool find_next(Editor& ed, MatchRule rule) {
     const TextPos hit = find_occurrence(ed, from, rule);
     SelectionState& sel = ed.selection;
     if (hit == NULL_POS) {
-        sel.sel_start = NULL_POS;
-        sel.sel_end = NULL_POS;
+        sel.clear_range();
         return false;
     }
     const std::uint64_t length = rule == MatchRule::AnyLineBreak ? 2 : s.find_string.size();

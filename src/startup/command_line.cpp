@@ -29,10 +29,6 @@ std::string without_trailing_slash(std::string path) {
     return path;
 }
 
-std::string join(const std::string& dir, const std::string& rest) {
-    return dir.back() == '/' ? dir + rest : dir + "/" + rest;
-}
-
 void take_support_path(CommandLine& cl, const std::string& word, std::string_view path) {
     // An empty path would make the support directory the working directory,
     // and a path longer than the system takes could never be opened.
@@ -206,8 +202,8 @@ std::string resolve_support_dir(const CommandLine& cl, const std::vector<std::st
     }
 
     // A relative XDG_CONFIG_HOME is not to be used.
-    if (!xdg_config_home.empty() && xdg_config_home[0] == '/') return join(xdg_config_home, "tandrix");
-    if (!home.empty()) return join(home, ".config/tandrix");
+    if (!xdg_config_home.empty() && xdg_config_home[0] == '/') return join_path(xdg_config_home, "tandrix");
+    if (!home.empty()) return join_path(home, ".config/tandrix");
     return {};
 }
 

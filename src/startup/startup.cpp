@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "files/file_commands.h"
+#include "files/file_paths.h"
 #include "screen/display_modes.h"
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
@@ -23,18 +24,6 @@
 namespace tdx {
 
 namespace {
-
-std::string parent_dir(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string join_path(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 std::string env_value(const std::vector<std::string>& env, const std::string& name) {
     for (const std::string& e : env)
@@ -71,7 +60,7 @@ bool read_shared_support_file(Editor& ed, const std::string& name, std::vector<s
     if (!s.support_dir.empty() && read_support_file(fs, join_path(s.support_dir, name), out)) return true;
     if (s.program_dir.empty()) return false;
     if (read_support_file(fs, join_path(s.program_dir, name), out)) return true;
-    return read_support_file(fs, join_path(parent_dir(s.program_dir), "share/tandrix/" + name), out);
+    return read_support_file(fs, join_path(dir_part(s.program_dir), "share/tandrix/" + name), out);
 }
 
 // Places one support file's bytes in the bottom of the arena (an absent file
@@ -145,7 +134,7 @@ bool start_up(Editor& ed, const std::vector<std::string>& args) {
 
     fs.current_dir(s.start_dir);
     const std::string program = p.program_path();
-    s.program_dir = parent_dir(program);
+    s.program_dir = dir_part(program);
 
     const std::vector<std::string> env = p.environment();
     s.support_dir = resolve_support_dir(cl, env, env_value(env, "HOME"), env_value(env, "XDG_CONFIG_HOME"));

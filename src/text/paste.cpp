@@ -44,8 +44,7 @@ Next cmd_paste(Editor& ed) {
     show_cursor_after_insert(ed);
     // The paste only inserts: a highlighted range is dropped, not replaced, and
     // a selection in progress or select mode keep their state.
-    ed.selection.sel_start = NULL_POS;
-    ed.selection.sel_end = NULL_POS;
+    ed.selection.clear_range();
     return Next::RefreshAndLoop;
 }
 

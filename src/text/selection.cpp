@@ -18,12 +18,6 @@ namespace tdx {
 
 namespace {
 
-
-void clear_range(SelectionState& s) {
-    s.sel_start = NULL_POS;
-    s.sel_end = NULL_POS;
-}
-
 // The highlighted range holds only the document's end mark: there is nothing
 // to copy, append or delete.
 bool range_is_end_mark(const Editor& ed) {
@@ -79,13 +73,9 @@ void select_char_at_cursor(Editor& ed) {
 
 void cancel_selection(Editor& ed) {
     SelectionState& s = ed.selection;
-    s.select_mode = false;
-    if (!s.has_range()) {
-        s.selecting = false;
-        return;
-    }
-    clear_range(s);
-    s.selecting = false;
+    const bool highlighted = s.has_range();
+    s.clear();
+    if (!highlighted) return;
     redraw_windows(ed);
     locate_cursor(ed);
     ed.status.status_refresh_pending = true;
@@ -177,7 +167,7 @@ Next cmd_toggle_select_mode(Editor& ed) {
         return Next::RefreshAndLoop;
     }
     s.select_mode = true;
-    clear_range(s);
+    s.clear_range();
     start_selection(ed);
     select_char_at_cursor(ed);
     ed.window.prev_cursor_cell = ed.window.cursor_cell;

@@ -18,6 +18,14 @@ struct SelectionState {
     bool selecting = false;        // the range follows the cursor
     bool select_mode = false;      // movement keys extend without Shift
     bool has_range() const { return sel_start != NULL_POS; }
+    // Nothing highlighted any more; a selection in progress and select mode keep their state.
+    void clear_range() { sel_start = sel_end = NULL_POS; }
+    // Nothing highlighted, no selection in progress, select mode off; nothing redrawn.
+    void clear() {
+        clear_range();
+        selecting = false;
+        select_mode = false;
+    }
 };
 
 }  // namespace tdx
