@@ -15,7 +15,9 @@ namespace tdx {
 
 int run_program(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const CommandLine cl = parse_command_line(args, [](const std::string&) { return false; });
+    // Read once, before the terminal is taken: --help and --version need none.
+    FileServices files;
+    const CommandLine cl = read_command_line(files, args);
     if (cl.help) {
         std::fputs(usage_text().c_str(), stdout);
         return 0;
@@ -33,7 +35,7 @@ int run_program(int argc, char** argv) {
     }
     Editor ed(*platform);
     platform->terminate_handler = [&ed] { write_recovery_files(ed); };
-    if (!start_up(ed, args)) return 0;
+    if (!start_up(ed, cl)) return 0;
     run_main_loop(ed, Next::RefreshAndLoop);
     shut_down(ed);
     platform->terminate_handler = nullptr;

@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "files/file_commands.h"
+#include "files/file_io.h"
 #include "files/file_paths.h"
 #include "screen/display_modes.h"
 #include "screen/row_layout.h"
@@ -32,23 +33,19 @@ std::string env_value(const std::vector<std::string>& env, const std::string& na
     return {};
 }
 
-// Reads a whole support file; false when it is missing or unreadable. Only
-// regular files are read (a device or FIFO is never opened).
+// Reads a whole support file; false when it is missing, not a regular file
+// (a device or FIFO is never opened) or unreadable.
 bool read_support_file(FileServices& fs, const std::string& path, std::vector<std::uint8_t>& out) {
     out.clear();
-    FileInfo info;
-    if (fs.stat(path, info) != 0 || info.type != FileType::Regular) return false;
-    FileHandle h = -1;
-    if (fs.open_read(path, h) != 0) return false;
-    out.resize(static_cast<std::size_t>(info.size));
-    std::size_t got = 0;
-    const int err = fs.read(h, out.data(), out.size(), got);
-    fs.close(h);
-    if (err != 0) {
+    const ProbeResult probe = probe_file(fs, path);
+    if (!probe.found()) return false;
+    out.resize(static_cast<std::size_t>(probe.info.size));
+    const ReadResult read = read_file_into(fs, path, out);
+    if (read.error.failed()) {
         out.clear();
         return false;
     }
-    out.resize(got);
+    out.resize(static_cast<std::size_t>(read.got));
     return true;
 }
 
@@ -106,15 +103,22 @@ void report_memory_failure(Editor& ed) {
 
 }  // namespace
 
+CommandLine read_command_line(FileServices& fs, const std::vector<std::string>& args) {
+    return parse_command_line(args, [&fs](const std::string& dir) {
+        FileInfo info;
+        return fs.stat(dir, info) == 0 && info.type == FileType::Directory;
+    });
+}
+
 bool start_up(Editor& ed, const std::vector<std::string>& args) {
+    return start_up(ed, read_command_line(ed.platform.files(), args));
+}
+
+bool start_up(Editor& ed, const CommandLine& cl) {
     Platform& p = ed.platform;
     FileServices& fs = p.files();
     StartupState& s = ed.startup;
 
-    const CommandLine cl = parse_command_line(args, [&fs](const std::string& dir) {
-        FileInfo info;
-        return fs.stat(dir, info) == 0 && info.type == FileType::Directory;
-    });
     s.show_signon = cl.show_signon;
     s.support_path_given = cl.support_path_given;
     s.arena_size = cl.arena_size;

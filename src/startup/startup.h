@@ -7,6 +7,8 @@
 namespace tdx {
 
 struct Editor;
+struct CommandLine;
+class FileServices;
 
 // The program on the terminal: start-up, the main loop, shutdown. Returns the
 // exit code.
@@ -16,6 +18,11 @@ int run_program(int argc, char** argv);
 // (without the program name). False when the editor cannot start (the memory
 // failure was already reported).
 bool start_up(Editor& ed, const std::vector<std::string>& args);
+// The same with the command line already read.
+bool start_up(Editor& ed, const CommandLine& cl);
+// The command line's words read, a word beginning with "/" checked against the
+// file system (a path when its directory exists).
+CommandLine read_command_line(FileServices& fs, const std::vector<std::string>& args);
 // Shutdown after the main loop ended through Exit.
 void shut_down(Editor& ed);
 
