@@ -36,13 +36,6 @@ int menu_of_letter(char letter) {
     return i == std::string_view::npos ? 0 : static_cast<int>(i) + 1;
 }
 
-// The menu whose title covers a column of the bar, 0 for none.
-int title_at(int col) {
-    for (int i = 0; i < MENU_COUNT; ++i)
-        if (col >= MENU_TITLE_COLUMNS[i].first && col <= MENU_TITLE_COLUMNS[i].last) return i + 1;
-    return 0;
-}
-
 bool is_separator(const MenuDef& def, int item) {
     return def.items[static_cast<std::size_t>(item - 1)].label == MENU_SEPARATOR;
 }
@@ -223,7 +216,7 @@ Press track_menu_press(Editor& ed, char& run_letter) {
     };
     const MouseTrack end = track_mouse(ed, [&](ScreenPos c) {
         if (c.row == bar_row) {
-            const int t = title_at(c.col);
+            const int t = menu_title_at(c.col);
             if (t != 0 && t != m.menu_index) {
                 switch_menu(ed, t, 1);
                 return true;
@@ -242,8 +235,8 @@ Press track_menu_press(Editor& ed, char& run_letter) {
         return m.was_inside;
     });
     const ScreenPos c = end.cell;
-    if (c.row == bar_row && title_at(c.col) != 0) {
-        const int t = title_at(c.col);
+    if (c.row == bar_row && menu_title_at(c.col) != 0) {
+        const int t = menu_title_at(c.col);
         if (t != m.menu_index) switch_menu(ed, t, 1);
         return Press::Stay;
     }
@@ -400,7 +393,7 @@ Next enter_menu_mode(Editor& ed) {
         if (p.mouse_present() && p.mouse().left_down) {
             const ScreenPos c = pointer_cell(ed);
             if (c.row != bar_row) return Next::RefreshAndLoop;
-            if (const int t = title_at(c.col)) return open_menu(ed, t);
+            if (const int t = menu_title_at(c.col)) return open_menu(ed, t);
         }
         if (poll_alt_change(ed)) {
             if (!ed.loop.alt_down && --m.alt_taps_left <= 0) return Next::RefreshAndLoop;
@@ -480,6 +473,12 @@ void note_last_item(Editor& ed, char menu_letter, char item_letter) {
         }
     }
     ed.menu.last_item[static_cast<std::size_t>(n - 1)] = item;
+}
+
+int menu_title_at(int col) {
+    for (int i = 0; i < MENU_COUNT; ++i)
+        if (col >= MENU_TITLE_COLUMNS[i].first && col <= MENU_TITLE_COLUMNS[i].last) return i + 1;
+    return 0;
 }
 
 }  // namespace tdx

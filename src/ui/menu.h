@@ -34,6 +34,8 @@ Next run_menu_command(Editor& ed, char menu_letter, char item_letter);
 void note_last_item(Editor& ed, char menu_letter, char item_letter);
 // Row of the bar: 0, or the divider row when the screen is split and window 2 is current.
 int menu_bar_row(const Editor& ed);
+// The menu (1..6) whose title covers a column of the bar, 0 for none.
+int menu_title_at(int col);
 
 // The variant of a menu label that the editor's state selects (labels with a
 // prefix byte 1 to 5 hold two); other labels are returned as they are.
