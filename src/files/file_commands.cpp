@@ -10,19 +10,17 @@
 #include "screen/status_line.h"
 #include "startup/editor.h"
 #include "startup/main_loop.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 
 namespace tdx {
 
 namespace {
 
-constexpr std::uint16_t topic(char item, char menu) {
-    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(menu) << 8) | static_cast<std::uint8_t>(item));
-}
-constexpr std::uint16_t TOPIC_OPEN = topic('O', 'F');
-constexpr std::uint16_t TOPIC_MERGE = topic('M', 'F');
-constexpr std::uint16_t TOPIC_SAVE_AS = topic('A', 'F');
-constexpr std::uint16_t TOPIC_SAVE = topic('S', 'F');
+constexpr std::uint16_t TOPIC_OPEN = help_topic_of('F', 'O');
+constexpr std::uint16_t TOPIC_MERGE = help_topic_of('F', 'M');
+constexpr std::uint16_t TOPIC_SAVE_AS = help_topic_of('F', 'A');
+constexpr std::uint16_t TOPIC_SAVE = help_topic_of('F', 'S');
 
 void clear_selection(Editor& ed) {
     ed.selection.sel_start = ed.selection.sel_end = ed.selection.sel_anchor = NULL_POS;

@@ -32,7 +32,7 @@ constexpr std::uint64_t GROWTH_RESERVE_PARAGRAPHS = 5;
 // next to the replacements. Waiting keys are looked for at the same moments.
 constexpr std::uint32_t COUNT_INTERVAL = 256;
 // Help on the Change command: item C of menu S.
-constexpr std::uint16_t CHANGE_HELP_TOPIC = ('S' << 8) | 'C';
+constexpr std::uint16_t CHANGE_HELP_TOPIC = help_topic_of('S', 'C');
 
 std::uint8_t byte(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 0xFF));

@@ -30,8 +30,8 @@ constexpr std::string_view CHANGE_HOTKEYS = "FHAVC\x09\x0F\x0D\x1B";
 // 1-based positions in the hot-key strings.
 constexpr int KEY_TAB = 6, KEY_SHIFT_TAB = 7, KEY_ENTER = 8, KEY_ESC = 9;
 
-constexpr std::uint16_t FIND_HELP_TOPIC = ('S' << 8) | 'F';
-constexpr std::uint16_t CHANGE_HELP_TOPIC = ('S' << 8) | 'C';
+constexpr std::uint16_t FIND_HELP_TOPIC = help_topic_of('S', 'F');
+constexpr std::uint16_t CHANGE_HELP_TOPIC = help_topic_of('S', 'C');
 
 constexpr int NOMINAL_TOP = 2;
 constexpr std::uint8_t LABEL_COL = 11;

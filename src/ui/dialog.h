@@ -135,6 +135,12 @@ int track_button_press(Editor& ed, ButtonList buttons, int first_number,
                        const std::function<int(ScreenPos)>& button_at, ReleaseRule rule);
 
 // ---- help ------------------------------------------------------------------
+// A help topic: the menu letter in the high byte, the item letter in the low
+// byte, as the command table names the command.
+constexpr std::uint16_t help_topic_of(char menu_letter, char item_letter) {
+    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(menu_letter) << 8) |
+                                      static_cast<std::uint8_t>(item_letter));
+}
 // The help viewer on a topic (menu letter high byte, item letter low byte).
 void show_help(Editor& ed, std::uint16_t topic);
 // F1 in a dialog: help on help_topic (nothing when it is 0), then dialog_restart.
