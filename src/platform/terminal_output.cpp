@@ -338,6 +338,11 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     constexpr int MOVED_MAX_DIFFERENCES = 10;
     // Fewer moved rows than this are written out as they are.
     constexpr int MIN_BAND = 4;
+    // A band needs several changed rows; most frames (a key typed) change one or two.
+    int changed_rows = 0;
+    for (int row = 0; row < rows && changed_rows < MIN_BAND; ++row)
+        if (row_differences(text, row, shown_, row) > 0) ++changed_rows;
+    if (changed_rows < MIN_BAND) return;
     int best_top = -1, best_bottom = -1, best_dir = 0, best_saving = 0;
     for (int dir : {1, -1}) {  // 1: the contents moved up; -1: down
         int r = 0;
