@@ -43,16 +43,18 @@ def drain(fd, seconds):
 
 
 def press(fd, key, quiet=0.01):
+    """Writes a key; returns (ms to the answer's last byte or None, bytes of the answer)."""
     start = time.perf_counter()
     os.write(fd, key)
     last = None
+    count = 0
     while True:
         ready, _, _ = select.select([fd], [], [], quiet)
         if not ready:
             break
-        os.read(fd, 65536)
+        count += len(os.read(fd, 65536))
         last = time.perf_counter()
-    return (last - start) * 1000 if last else None
+    return ((last - start) * 1000 if last else None), count
 
 
 def unescape(text):
@@ -71,7 +73,9 @@ def main():
     env = {"TERM": "xterm-256color", "HOME": home}
     editors = {
         "tandrix": [args.tandrix, "-n", "-p", os.path.join(home, "support"), args.file],
-        "nano": ["nano", args.file],
+        # -I: no rc files, so no lock file (a stale one from a killed run
+        # would leave nano at its "being edited" prompt, beeping at every key)
+        "nano": ["nano", "-I", args.file],
     }
     procs = {name: spawn(argv, env) for name, argv in editors.items()}
     for _, fd in procs.values():
@@ -81,14 +85,17 @@ def main():
             press(fd, unescape(args.setup), 0.05)
     key = unescape(args.key)
     times = {name: [] for name in editors}
+    sizes = {name: [] for name in editors}
     for _ in range(10):
         for name, (_, fd) in procs.items():
             for _ in range(30):
-                t = press(fd, key, args.quiet / 1000)
+                t, n = press(fd, key, args.quiet / 1000)
                 if t is not None:
                     times[name].append(t)
+                sizes[name].append(n)
     for name in editors:
-        print(f"{name}: median {statistics.median(times[name]):.3f} ms over {len(times[name])} keys")
+        print(f"{name}: median {statistics.median(times[name]):.3f} ms over {len(times[name])} keys, "
+              f"{statistics.median(sizes[name]):.0f} bytes per key")
     a, b = statistics.median(times["tandrix"]), statistics.median(times["nano"])
     print(f"tandrix / nano: {a / b:.2f}")
     for pid, _ in procs.values():

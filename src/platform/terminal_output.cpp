@@ -1,6 +1,8 @@
 // The terminal output encoder: frame differences as escape sequences.
 #include "platform/terminal_output.h"
 
+#include <cstring>
+
 #include "platform/code_page.h"
 
 namespace tdx {
@@ -34,7 +36,39 @@ int nearest_256(std::uint32_t rgb) {
     return best;
 }
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+void append_number(std::string& out, int n) {
+    char digits[12];
+    int k = 0;
+    do {
+        digits[k++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k > 0) out += digits[--k];
+}
+
+// A short sequence built on the stack: the candidates for a cursor move are
+// compared by length before one is sent.
+struct Seq {
+    char bytes[40];
+    int size = 0;
+    void add(char c) { bytes[size++] = c; }
+    void number(int n) {
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (k > 0) bytes[size++] = digits[--k];
+    }
+    // CSI n final, the count left out when it is 1.
+    void csi(int n, char final_byte) {
+        add('\x1b');
+        add('[');
+        if (n != 1) number(n);
+        add(final_byte);
+    }
+};
 
 constexpr const char* SYNC_BEGIN = "\x1b[?2026h";
 constexpr const char* SYNC_END = "\x1b[?2026l";
@@ -76,6 +110,16 @@ void TerminalOutput::set_options(const OutputOptions& options) {
         }
         fg_sgr_[c] = fg;
         bg_sgr_[c] = bg;
+    }
+    for (int b = 0; b < 256; ++b) {
+        std::string utf8;
+        append_utf8(utf8, code_page_to_unicode(std::uint8_t(b), options_.code_page));
+        Glyph& g = glyph_[std::size_t(b)];
+        g.size = std::uint8_t(utf8.size() < sizeof g.bytes ? utf8.size() : sizeof g.bytes);
+        for (std::size_t i = 0; i < g.size; ++i) g.bytes[i] = utf8[i];
+        g.blank = utf8 == " ";
+        invisible_[std::size_t(b)] = invisible(std::uint8_t(b));
+        rendition_of_[std::size_t(b)] = rendition(std::uint8_t(b));
     }
     valid_ = false;
 }
@@ -126,34 +170,56 @@ TerminalOutput::Rendition TerminalOutput::rendition(std::uint8_t attr) const {
     return r;
 }
 
-void TerminalOutput::set_rendition(std::string& out, const Rendition& r) {
-    if (rendition_known_ && r == current_) return;
-    const bool same_flags = rendition_known_ && r.bold == current_.bold && r.underline == current_.underline &&
-                            r.reverse == current_.reverse;
-    out += "\x1b[";
-    if (same_flags && r.fg >= 0 && r.bg >= 0 && current_.fg >= 0 && current_.bg >= 0) {
-        // Only what changed: the foreground, the background or both.
-        if (r.fg != current_.fg) out += fg_sgr_[std::size_t(r.fg)];
-        if (r.fg != current_.fg && r.bg != current_.bg) out += ';';
-        if (r.bg != current_.bg) out += bg_sgr_[std::size_t(r.bg)];
-    } else {
-        out += '0';
-        if (r.bold) out += ";1";
-        if (r.underline) out += ";4";
-        if (r.reverse) out += ";7";
-        if (r.fg >= 0) out += ";" + fg_sgr_[std::size_t(r.fg)];
-        if (r.bg >= 0) out += ";" + bg_sgr_[std::size_t(r.bg)];
+TerminalOutput::Rendition TerminalOutput::visible(Rendition r) {
+    if (r.reverse && r.fg >= 0 && r.bg >= 0) {
+        std::swap(r.fg, r.bg);
+        r.reverse = false;
     }
-    out += 'm';
-    current_ = r;
-    rendition_known_ = true;
+    return r;
 }
 
-void TerminalOutput::put_glyph(std::string& out, const Cell& cell) {
-    if (invisible(cell.attr))
-        out += ' ';
-    else
-        append_utf8(out, code_page_to_unicode(cell.ch, options_.code_page));
+void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool plain) {
+    if (rendition_known_ && current_ == want) return;
+    if (!plain && shows(want)) return;
+    const bool colours = rendition_known_ && want.fg >= 0 && want.bg >= 0 && current_.fg >= 0 && current_.bg >= 0 &&
+                         !want.reverse && want.bold == current_.bold && want.underline == current_.underline;
+    if (colours) {
+        // Two colours swapped (the editing cursor, a status line in the text's
+        // colours reversed) are one short toggle of reverse video.
+        if (current_.fg == want.fg && current_.bg == want.bg) {  // only reverse is on
+            out += "\x1b[27m";
+            current_.reverse = false;
+            return;
+        }
+        if (!plain && !current_.reverse && current_.fg == want.bg && current_.bg == want.fg) {
+            out += "\x1b[7m";
+            current_.reverse = true;
+            return;
+        }
+        // Only what changed: reverse off, the foreground, the background.
+        out += "\x1b[";
+        bool first = true;
+        auto part = [&](const std::string& p) {
+            if (!first) out += ';';
+            out += p;
+            first = false;
+        };
+        if (current_.reverse) part("27");
+        if (want.fg != current_.fg) part(fg_sgr_[std::size_t(want.fg)]);
+        if (want.bg != current_.bg) part(bg_sgr_[std::size_t(want.bg)]);
+        out += 'm';
+        current_ = want;
+        return;
+    }
+    out += "\x1b[0";
+    if (want.bold) out += ";1";
+    if (want.underline) out += ";4";
+    if (want.reverse) out += ";7";
+    if (want.fg >= 0) out += ";" + fg_sgr_[std::size_t(want.fg)];
+    if (want.bg >= 0) out += ";" + bg_sgr_[std::size_t(want.bg)];
+    out += 'm';
+    current_ = want;
+    rendition_known_ = true;
 }
 
 // ---- cursor moves -------------------------------------------------------------
@@ -161,49 +227,61 @@ void TerminalOutput::put_glyph(std::string& out, const Cell& cell) {
 void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col) {
     if (cur_row_ == row && cur_col_ == col) return;
     // Absolute position: always possible.
-    std::string best = "\x1b[";
-    if (row > 0 || col > 0) append_number(best, row + 1);
+    Seq best;
+    best.add('\x1b');
+    best.add('[');
+    if (row > 0 || col > 0) best.number(row + 1);
     if (col > 0) {
-        best += ';';
-        append_number(best, col + 1);
+        best.add(';');
+        best.number(col + 1);
     }
-    best += 'H';
-    auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) best = std::move(candidate);
-    };
-    auto relative = [](int n, char final_byte) {
-        std::string s = "\x1b[";
-        if (n > 1) s += std::to_string(n);
-        s += final_byte;
-        return s;
-    };
+    best.add('H');
     if (cur_row_ >= 0 && cur_col_ >= 0) {
+        // Relative moves: a vertical part, then a horizontal one. The output
+        // is raw (no CR added to LF), so LF moves down in the same column; it
+        // is never sent on the bottom row, so it never scrolls.
         const int dr = row - cur_row_;
-        std::string vertical = dr > 0 ? relative(dr, 'B') : dr < 0 ? relative(-dr, 'A') : "";
-        if (col == cur_col_) consider(vertical);
-        if (col == 0) consider("\r" + vertical);
-        if (dr == 0 && col > cur_col_) {
-            consider(relative(col - cur_col_, 'C'));
-            // Writing the unchanged cells again can be shorter than a move.
-            if (col - cur_col_ <= 4) {
-                std::string again;
-                bool same = true;
-                for (int c = cur_col_; c < col && same; ++c) {
+        Seq vertical;
+        if (dr == 1) vertical.add('\n');
+        else if (dr > 1) vertical.csi(dr, 'B');
+        else if (dr < 0) vertical.csi(-dr, 'A');
+        auto consider = [&](const Seq& prefix, int from_col) {
+            // From column `from_col` of the target row to `col`.
+            Seq s = prefix;
+            if (col > from_col) {
+                // Writing the cells in between again can be shorter than a move.
+                bool again = col - from_col <= 4;
+                for (int c = from_col; c < col && again; ++c) {
                     const Cell& cell = text.at(row, c);
-                    same = rendition_known_ && rendition(cell.attr) == current_;
-                    put_glyph(again, cell);
+                    again = shows(rendition_of_[cell.attr]) && glyph_[invisible_[cell.attr] ? ' ' : cell.ch].size == 1;
                 }
-                if (same) consider(again);
+                if (again) {
+                    for (int c = from_col; c < col; ++c) {
+                        const Cell& cell = text.at(row, c);
+                        s.add(glyph_[invisible_[cell.attr] ? ' ' : cell.ch].bytes[0]);
+                    }
+                } else {
+                    s.csi(col - from_col, 'C');
+                }
+            } else if (col < from_col) {
+                s.csi(from_col - col, 'D');
             }
-        }
-        if (dr == 0 && col < cur_col_) consider(relative(cur_col_ - col, 'D'));
-        if (dr == 0) {
-            std::string cha = "\x1b[";
-            append_number(cha, col + 1);
-            consider(cha + "G");
+            if (s.size < best.size) best = s;
+        };
+        consider(vertical, cur_col_);
+        Seq cr = vertical;
+        cr.add('\r');
+        consider(cr, 0);
+        if (col != cur_col_) {
+            Seq cha = vertical;
+            cha.add('\x1b');
+            cha.add('[');
+            cha.number(col + 1);
+            cha.add('G');
+            if (cha.size < best.size) best = cha;
         }
     }
-    out += best;
+    out.append(best.bytes, std::size_t(best.size));
     cur_row_ = row;
     cur_col_ = col;
 }
@@ -220,22 +298,21 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     // A quick look first: in a shifted row most cells after the first change
     // equal their neighbour's old contents. A row that is simply new (after
     // PgDn, say) is told in a few compares.
+    // Only the shifts that pass this look are costed below.
+    int candidates[6];
+    int candidate_count = 0;
     {
         constexpr int PROBE = 16;
         const int probe_end = first + PROBE < SCREEN_COLS ? first + PROBE : SCREEN_COLS;
-        bool shifted = false;
         for (int k : {1, -1, 2, -2, 3, -3}) {
             int same = 0;
             for (int c = first + 3; c < probe_end; ++c) {
                 const int from = c - k;
                 if (from >= first && from < SCREEN_COLS && shown_.at(row, from) == text.at(row, c)) ++same;
             }
-            if (2 * same >= probe_end - first - 3) {
-                shifted = true;
-                break;
-            }
+            if (2 * same >= probe_end - first - 3) candidates[candidate_count++] = k;
         }
-        if (!shifted) return;
+        if (candidate_count == 0) return;
     }
     // The row's unchanged end: from here on the terminal already shows the cells.
     int tail_start = SCREEN_COLS;
@@ -270,7 +347,8 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     };
     int best_k = 0, best_t = SCREEN_COLS;
     int best_cost = cost(0, SCREEN_COLS);
-    for (int k : {1, -1, 2, -2, 3, -3}) {
+    for (int i = 0; i < candidate_count; ++i) {
+        const int k = candidates[i];
         const int n = k > 0 ? k : -k;
         // Without a tail one ICH or DCH moves the whole rest of the row; with
         // one, a second sequence keeps the tail (a scroll bar, say) in place.
@@ -322,6 +400,12 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
 
 namespace {
 
+static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
+
+bool rows_equal(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
+    return std::memcmp(&a.at(row_a, 0), &b.at(row_b, 0), SCREEN_COLS * sizeof(Cell)) == 0;
+}
+
 int row_differences(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
     int n = 0;
     for (int c = 0; c < SCREEN_COLS; ++c)
@@ -341,7 +425,7 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     // A band needs several changed rows; most frames (a key typed) change one or two.
     int changed_rows = 0;
     for (int row = 0; row < rows && changed_rows < MIN_BAND; ++row)
-        if (row_differences(text, row, shown_, row) > 0) ++changed_rows;
+        if (!rows_equal(text, row, shown_, row)) ++changed_rows;
     if (changed_rows < MIN_BAND) return;
     int best_top = -1, best_bottom = -1, best_dir = 0, best_saving = 0;
     for (int dir : {1, -1}) {  // 1: the contents moved up; -1: down
@@ -398,6 +482,43 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     cur_row_ = cur_col_ = -1;
 }
 
+// ---- runs of blanks ------------------------------------------------------------
+
+int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int row, int col,
+                                 const std::array<bool, SCREEN_COLS>& pending_row) {
+    if (!options_.erase_in_colour) return 0;
+    const Cell& first = text.at(row, col);
+    const Rendition& want = rendition_of_[first.attr];
+    // An erase gives blanks in the background colour, never underlined or reversed.
+    if (want.reverse || want.underline || !blank(first)) return 0;
+    // The run: blanks in this rendition, up to its last cell still to write
+    // (cells not to write already show their blank, and an erase keeps that).
+    int end = col + 1;
+    for (int c = col + 1; c < SCREEN_COLS; ++c) {
+        const Cell& cell = text.at(row, c);
+        if (!blank(cell) || !(rendition_of_[cell.attr] == want)) break;
+        if (pending_row[std::size_t(c)]) end = c + 1;
+    }
+    const int n = end - col;
+    // ECH costs four or five bytes (EL three), and the cursor stays at the
+    // run's start: when more of the row is to be written, a move follows.
+    const bool to_row_end = end == SCREEN_COLS;
+    bool more_after = false;
+    for (int c = end; c < SCREEN_COLS && !more_after; ++c) more_after = pending_row[std::size_t(c)];
+    const int cost = to_row_end ? 3 : (n < 10 ? 4 : 5) + (more_after ? 5 : 0);
+    if (n <= cost) return 0;
+    move_to(out, text, row, col);
+    set_rendition(out, want, true);
+    if (to_row_end) {
+        out += "\x1b[K";
+    } else {
+        out += "\x1b[";
+        append_number(out, n);
+        out += 'X';
+    }
+    return n;
+}
+
 // ---- frames -------------------------------------------------------------------
 
 std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
@@ -434,30 +555,44 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     // Which cells to write: shifted rows first, so that what is left to write
     // is known before any cell goes out.
     std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending{};
+    std::array<bool, MAX_SCREEN_ROWS> row_pending{};
     for (int r = 0; r < rows; ++r) {
+        // Most frames change a row or two: the others are passed over whole.
+        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r)) continue;
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);
         else if (!full) shift_row_if_cheaper(body, text, r, stale);
+        bool any = false;
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = text.at(r, c);
             bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c));
             // A cleared screen already shows blanks in the default rendition.
-            if (full && rendition(cell.attr) == Rendition{} && (cell.ch == ' ' || cell.ch == 0 || invisible(cell.attr)))
-                write = false;
+            if (full && rendition_of_[cell.attr] == Rendition{} && blank(cell)) write = false;
             pending[std::size_t(r)][std::size_t(c)] = write;
+            any = any || write;
         }
+        row_pending[std::size_t(r)] = any;
     }
     // Cells in the rendition the terminal is in go first: a frame that touches
     // the text and the status line then switches colours once, not twice.
     auto write_cells = [&](bool only_current) {
-        const Rendition now = current_;
+        const Rendition now = visible(current_);
         for (int r = 0; r < rows; ++r) {
+            if (!row_pending[std::size_t(r)]) continue;
+            std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
             for (int c = 0; c < SCREEN_COLS; ++c) {
-                if (!pending[std::size_t(r)][std::size_t(c)]) continue;
+                if (!pending_row[std::size_t(c)]) continue;
                 const Cell& cell = text.at(r, c);
-                const Rendition want = rendition(cell.attr);
+                const Rendition& want = rendition_of_[cell.attr];
                 if (only_current && !(want == now)) continue;
-                pending[std::size_t(r)][std::size_t(c)] = false;
+                // (An erase may turn reverse video off for the same colours:
+                // what the terminal shows stays `now`.)
+                if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
+                    for (int k = c; k < c + n; ++k) pending_row[std::size_t(k)] = false;
+                    c += n - 1;
+                    continue;
+                }
+                pending_row[std::size_t(c)] = false;
                 move_to(body, text, r, c);
                 set_rendition(body, want);
                 put_glyph(body, cell);
@@ -468,8 +603,7 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     };
     if (!full && rendition_known_) write_cells(true);
     write_cells(false);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(r, c) = text.at(r, c);
+    std::memcpy(&shown_.at(0, 0), &text.at(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(Cell));
     shown_rows_ = rows;
     valid_ = true;
 

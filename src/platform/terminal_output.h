@@ -25,6 +25,10 @@ struct OutputOptions {
     ColorMode color = ColorMode::Ansi16;
     int code_page = 437;
     bool synchronized = false;  // frames inside synchronized output (mode 2026)
+    // Erasing (ECH, EL) fills cells with the current background colour, as
+    // terminals with "background colour erase" do; runs of blanks are then
+    // erased rather than written.
+    bool erase_in_colour = true;
 };
 
 class TerminalOutput {
@@ -54,7 +58,13 @@ private:
     };
     Rendition rendition(std::uint8_t attr) const;
     bool invisible(std::uint8_t attr) const;
-    void set_rendition(std::string& out, const Rendition& r);
+    // What the terminal's state looks like: with colours, reverse video is
+    // the two colours swapped.
+    static Rendition visible(Rendition r);
+    bool shows(const Rendition& want) const { return rendition_known_ && visible(current_) == want; }
+    // Puts the terminal in a state that shows `want`; `plain` asks for that
+    // state without reverse video (cells that an erase fills).
+    void set_rendition(std::string& out, const Rendition& want, bool plain = false);
     void move_to(std::string& out, const TextMemory& text, int row, int col);
     // When the changed part of a row is its old cells moved sideways (a
     // character typed or deleted inside a line), shifts the terminal's row with
@@ -66,7 +76,25 @@ private:
     // `stale_rows` marks the row that then holds nothing known.
     void scroll_rows_if_cheaper(std::string& out, const TextMemory& text, int rows,
                                 std::array<bool, MAX_SCREEN_ROWS>& stale_rows);
-    void put_glyph(std::string& out, const Cell& cell);
+    void put_glyph(std::string& out, const Cell& cell) {
+        const Glyph& g = glyph_[invisible_[cell.attr] ? ' ' : cell.ch];
+        out.append(g.bytes, g.size);
+    }
+    bool blank(const Cell& cell) const { return invisible_[cell.attr] || glyph_[cell.ch].blank; }
+    // Erases a run of pending blanks at (row, col) when that is shorter than
+    // writing them; returns how many cells it took (0: none).
+    int erase_blanks(std::string& out, const TextMemory& text, int row, int col,
+                     const std::array<bool, SCREEN_COLS>& pending_row);
+
+    // The UTF-8 form of each code page byte, and each attribute's rendition.
+    struct Glyph {
+        char bytes[4];
+        std::uint8_t size;
+        bool blank;
+    };
+    std::array<Glyph, 256> glyph_{};
+    std::array<Rendition, 256> rendition_of_{};
+    std::array<bool, 256> invisible_{};
 
     OutputOptions options_;
     std::array<std::string, 16> fg_sgr_;  // SGR parameters of each colour

@@ -27,7 +27,8 @@ namespace tdx {
 
 // ---- pure helpers ---------------------------------------------------------------
 
-TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color) {
+TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color,
+                               bool inside_tmux) {
     TerminalTraits t;
     auto starts = [term](std::string_view prefix) { return term.substr(0, prefix.size()) == prefix; };
     auto contains = [term](std::string_view part) { return term.find(part) != std::string_view::npos; };
@@ -43,6 +44,9 @@ TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm
                                     "gnome", "konsole", "mlterm", "wezterm", "contour", "st-", "putty"})
         if (starts(family)) t.mouse = true;
     if (term == "st") t.mouse = true;
+    // GNU screen erases in the default colours unless told otherwise; tmux,
+    // which may also call itself "screen", erases in the current ones.
+    t.erase_in_colour = !starts("screen") || inside_tmux;
     return t;
 }
 
@@ -277,7 +281,8 @@ bool TerminalPlatform::start(std::string& error) {
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
     const char* no_color = std::getenv("NO_COLOR");
-    traits_ = terminal_traits(term ? term : "", colorterm ? colorterm : "", no_color && *no_color);
+    traits_ = terminal_traits(term ? term : "", colorterm ? colorterm : "", no_color && *no_color,
+                              std::getenv("TMUX") != nullptr);
 
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -357,6 +362,7 @@ bool TerminalPlatform::start(std::string& error) {
     OutputOptions out;
     out.color = traits_.color;
     out.code_page = code_page_;
+    out.erase_in_colour = traits_.erase_in_colour;
     out.synchronized = replies_.sync_output_mode == 1 || replies_.sync_output_mode == 2;
     output_.set_options(out);
 

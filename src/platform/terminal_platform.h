@@ -26,9 +26,12 @@ struct TerminalTraits {
     ColorMode color = ColorMode::Ansi16;
     bool mouse = false;          // an xterm-compatible terminal: SGR mouse reports
     bool linux_console = false;  // the Linux virtual console
+    bool erase_in_colour = true;  // erasing fills with the current background ("bce")
 };
-// From TERM, COLORTERM and whether NO_COLOR is set (and not empty).
-TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color);
+// From TERM, COLORTERM, whether NO_COLOR is set (and not empty) and whether
+// the editor runs inside tmux (TMUX set).
+TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color,
+                               bool inside_tmux = false);
 
 // The adapter a terminal of this many rows stands for.
 AdapterClass adapter_for_terminal(int rows, bool monochrome);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -228,6 +230,143 @@ TEST_F(FileE2e, FindAndChangeAll) {
     s.send_keys({"Enter"});
     ASSERT_TRUE(s.wait_for_text("Cow bird")) << s.capture();
     EXPECT_NE(s.capture().find("the cow"), std::string::npos) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// The screen as tmux holds it, cell by cell, in the colours a person sees
+// (reverse video swaps them; a blank has no foreground). Read from
+// `capture-pane -e -N`, whose colour state carries from one line to the next.
+// tmux leaves out erased cells at a row's end, so blanks there are dropped.
+struct SeenCell {
+    std::string glyph;
+    int fg = -1, bg = -1;
+    bool operator==(const SeenCell&) const = default;
+};
+using SeenScreen = std::vector<std::vector<SeenCell>>;
+
+// The first cell where two screens differ, in words ("" when they agree). One
+// cell may show its colours swapped: the blinking editing cursor.
+std::string first_difference(const SeenScreen& a, const SeenScreen& b) {
+    int swapped = 0;
+    for (std::size_t r = 0; r < std::max(a.size(), b.size()); ++r) {
+        const std::size_t width = std::max(r < a.size() ? a[r].size() : 0, r < b.size() ? b[r].size() : 0);
+        for (std::size_t c = 0; c < width; ++c) {
+            auto at = [&](const SeenScreen& s) -> const SeenCell* {
+                return r < s.size() && c < s[r].size() ? &s[r][c] : nullptr;
+            };
+            auto describe = [](const SeenCell* cell) {
+                if (!cell) return std::string("nothing");
+                return "'" + cell->glyph + "' fg " + std::to_string(cell->fg) + " bg " + std::to_string(cell->bg);
+            };
+            const SeenCell *x = at(a), *y = at(b);
+            if (x && y && *x == *y) continue;
+            if (x && y && x->glyph == y->glyph && x->fg == y->bg && x->bg == y->fg && ++swapped == 1) continue;
+            return "row " + std::to_string(r) + " col " + std::to_string(c) + ": " + describe(x) + " / " + describe(y);
+        }
+    }
+    return "";
+}
+
+SeenScreen seen_screen(const std::string& capture) {
+    SeenScreen screen(1);
+    int fg = -1, bg = -1;
+    bool reverse = false;
+    for (std::size_t i = 0; i < capture.size();) {
+        const unsigned char b = static_cast<unsigned char>(capture[i]);
+        if (b == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < capture.size() && (capture[j] < 0x40 || capture[j] > 0x7e)) ++j;
+            if (j < capture.size() && capture[j] == 'm') {
+                std::vector<int> p;
+                std::string params = capture.substr(i + 2, j - i - 2);
+                for (std::size_t k = 0; k <= params.size();) {
+                    const std::size_t e = std::min(params.find(';', k), params.size());
+                    p.push_back(e > k ? std::stoi(params.substr(k, e - k)) : 0);
+                    k = e + 1;
+                }
+                for (std::size_t k = 0; k < p.size(); ++k) {
+                    const int v = p[k];
+                    if (v == 0) fg = bg = -1, reverse = false;
+                    else if (v == 7) reverse = true;
+                    else if (v == 27) reverse = false;
+                    else if (v == 39) fg = -1;
+                    else if (v == 49) bg = -1;
+                    else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v < 90 ? v - 30 : v - 82;
+                    else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v < 100 ? v - 40 : v - 92;
+                    else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+                        (v == 38 ? fg : bg) = p[k + 2];
+                        k += 2;
+                    }
+                }
+            }
+            i = j + 1;
+            continue;
+        }
+        if (b == '\n') {
+            screen.emplace_back();
+            ++i;
+            continue;
+        }
+        const std::size_t len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+        SeenCell cell{capture.substr(i, len), reverse ? bg : fg, reverse ? fg : bg};
+        if (cell.glyph == " ") cell.fg = -1;
+        screen.back().push_back(cell);
+        i += len;
+    }
+    for (auto& row : screen)
+        while (!row.empty() && row.back().glyph == " ") row.pop_back();
+    while (!screen.empty() && screen.back().empty()) screen.pop_back();
+    return screen;
+}
+
+// What the editor sends after each key changes only what changed, with the
+// terminal's own shifts, scrolls and erases; the screen must then be just what
+// a whole redraw (forced by a resize) paints, colours included, and the blanks
+// of the window's rows must be in the text's background.
+TEST_F(FileE2e, EachFrameLeavesTheScreenAsAWholeRedrawWould) {
+    // Lines of many lengths, so that a new page leaves long runs of blanks.
+    const std::string setup =
+        "for i in $(seq 1 60); do printf 'line %s with some words\\r\\n' $i; "
+        "printf 'a much longer line %s that fills most of the row with words and more words\\r\\n' $i; "
+        "printf 'x\\r\\n'; done > mixed.txt";
+    TmuxSession s(dir_cmd(setup, "-n mixed.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) mixed.txt")) << s.capture();
+    const std::vector<std::vector<std::string>> steps = {
+        {"PageDown"}, {"PageDown", "PageUp"}, {"Down", "Down", "End"}, {"x", "y", "z"},
+        {"Home", "Delete", "Delete"}, {"C-End"}, {"q"}, {"C-Home"},
+    };
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        press(s, steps[n]);
+        ::usleep(150 * 1000);
+        const std::string before = s.capture(true, true);
+        const SeenScreen incremental = seen_screen(before);
+        ASSERT_GE(incremental.size(), 25u) << before;
+        // Inside the window (columns 1 to 78 of rows 1 to 23) blanks are in
+        // the text's background; only the cursor's cell may differ.
+        std::map<int, int> blank_backgrounds;
+        for (int r = 1; r <= 23; ++r)
+            for (int c = 1; c <= 78 && c < int(incremental[std::size_t(r)].size()); ++c)
+                if (incremental[std::size_t(r)][std::size_t(c)].glyph == " ")
+                    ++blank_backgrounds[incremental[std::size_t(r)][std::size_t(c)].bg];
+        ASSERT_FALSE(blank_backgrounds.empty());
+        int most = 0;
+        for (const auto& [bg, count] : blank_backgrounds) most = std::max(most, count);
+        int others = 0;
+        for (const auto& [bg, count] : blank_backgrounds) others += count == most ? 0 : count;
+        EXPECT_LE(others, 1) << "blanks in a colour other than the text's\n" << before;
+
+        s.resize(81, 25);
+        ::usleep(150 * 1000);
+        s.resize(80, 25);
+        ::usleep(250 * 1000);
+        const std::string after = s.capture(true, true);
+        EXPECT_EQ(first_difference(incremental, seen_screen(after)), "")
+            << "incremental:\n" << before << "\nredrawn:\n" << after;
+    }
     s.send_keys({"C-x"});
     ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
     s.send_keys({"n"});

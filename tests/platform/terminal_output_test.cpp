@@ -15,7 +15,9 @@ namespace tdx {
 namespace {
 
 // A terminal as far as the encoder uses one: CUP, CUU/CUD/CUF/CUB, CHA, CR,
-// ED 2, SGR, DECTCEM, synchronized output, UTF-8 text with xterm's pending wrap.
+// LF, ED 2, EL, ECH, ICH, DCH, scroll regions, SGR, DECTCEM, synchronized
+// output, UTF-8 text with xterm's pending wrap. Erased cells take the current
+// colours, without underline or reverse video (background colour erase).
 struct TermModel {
     // A rendition: colours as SGR codes (30.., 90..; 256-colour index + 1000;
     // RGB + 2000000), -1 the default; flags b(old) u(nderline) r(everse).
@@ -23,6 +25,19 @@ struct TermModel {
         int fg = -1, bg = -1;
         bool bold = false, underline = false, reverse = false;
         bool operator==(const Sgr&) const = default;
+        // How it looks: with colours, reverse video swaps them.
+        Sgr visible() const {
+            Sgr v = *this;
+            if (v.reverse && fg >= 0 && bg >= 0) {
+                // 16-colour codes say which layer they are for (30.. and 40..).
+                const bool ansi = fg < 1000;
+                v.fg = ansi ? bg - 10 : bg;
+                v.bg = ansi ? fg + 10 : fg;
+                v.reverse = false;
+            }
+            return v;
+        }
+        Sgr erased() const { return Sgr{fg, bg, bold, false, false}; }
     };
     struct ModelCell {
         char32_t ch = ' ';
@@ -47,11 +62,11 @@ struct TermModel {
         if (n > 0) {
             for (int r = top; r < b; ++r)
                 for (int c = 0; c < cols; ++c) at(r, c) = at(r + 1, c);
-            for (int c = 0; c < cols; ++c) at(b, c) = ModelCell{' ', state};
+            for (int c = 0; c < cols; ++c) at(b, c) = ModelCell{' ', state.erased()};
         } else {
             for (int r = b; r > top; --r)
                 for (int c = 0; c < cols; ++c) at(r, c) = at(r - 1, c);
-            for (int c = 0; c < cols; ++c) at(top, c) = ModelCell{' ', state};
+            for (int c = 0; c < cols; ++c) at(top, c) = ModelCell{' ', state.erased()};
         }
     }
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -63,6 +78,7 @@ struct TermModel {
             else if (v == 1) state.bold = true;
             else if (v == 4) state.underline = true;
             else if (v == 7) state.reverse = true;
+            else if (v == 27) state.reverse = false;
             else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) state.fg = v;
             else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) state.bg = v;
             else if ((v == 38 || v == 48) && i + 1 < p.size()) {
@@ -129,17 +145,26 @@ struct TermModel {
                 case '@': {  // insert blanks at the cursor; the row's end falls off
                     const int n = arg(0, 1);
                     for (int c = cols - 1; c >= col; --c)
-                        at(row, c) = c - n >= col ? at(row, c - n) : ModelCell{' ', state};
+                        at(row, c) = c - n >= col ? at(row, c - n) : ModelCell{' ', state.erased()};
                     break;
                 }
                 case 'P': {  // delete at the cursor; blanks come in at the end
                     const int n = arg(0, 1);
-                    for (int c = col; c < cols; ++c) at(row, c) = c + n < cols ? at(row, c + n) : ModelCell{' ', state};
+                    for (int c = col; c < cols; ++c) at(row, c) = c + n < cols ? at(row, c + n) : ModelCell{' ', state.erased()};
                     break;
                 }
+                case 'X': {  // erase n cells from the cursor, which stays
+                    const int n = arg(0, 1);
+                    for (int c = col; c < cols && c < col + n; ++c) at(row, c) = ModelCell{' ', state.erased()};
+                    break;
+                }
+                case 'K':
+                    ASSERT_EQ(arg(0, 0), 0);
+                    for (int c = col; c < cols; ++c) at(row, c) = ModelCell{' ', state.erased()};
+                    break;
                 case 'J':
                     ASSERT_EQ(arg(0, 0), 2);
-                    for (ModelCell& c : cells) c = ModelCell{' ', state};
+                    for (ModelCell& c : cells) c = ModelCell{' ', state.erased()};
                     break;
                 case 'm': {
                     std::vector<int> values;
@@ -210,7 +235,7 @@ void expect_terminal_shows(TermModel& term, const TextMemory& text, int rows, Co
             ASSERT_EQ(term.at(r, c).ch, glyph) << "row " << r << " col " << c;
             TermModel::Sgr want;
             if (expected_sgr(cell.attr, mode, want)) {
-                ASSERT_TRUE(term.at(r, c).sgr == want) << "row " << r << " col " << c;
+                ASSERT_TRUE(term.at(r, c).sgr.visible() == want) << "row " << r << " col " << c;
             }
         }
     }
@@ -242,6 +267,51 @@ TEST(TerminalOutput, OnlyChangedCellsAreSent) {
 
     t.at(20, 0).ch = 'W';
     EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[21H\x1b[37;40mW");
+}
+
+// The short forms: a line feed for the row below, reverse video for two
+// colours swapped (the status line against the text), and an erase for a run
+// of blanks where the terminal fills erased cells with the current colours.
+TEST(TerminalOutput, ShortFormsForCommonChanges) {
+    struct Step {
+        const char* what;
+        int row, col;
+        const char* text;
+        std::uint8_t attr;
+        const char* with_erase;     // the frame's bytes
+        const char* without_erase;  // the same where erasing fills with default colours
+    };
+    const Step steps[] = {
+        {"a first cell", 10, 40, "X", 0x07, "\x1b[11;41HX", "\x1b[11;41HX"},
+        {"the row below", 11, 41, "Y", 0x07, "\nY", "\nY"},
+        {"swapped colours", 11, 42, "Z", 0x70, "\x1b[7mZ", "\x1b[7mZ"},
+        {"and back", 11, 43, "W", 0x07, "\x1b[27mW", "\x1b[27mW"},
+        {"a long word", 5, 10, "abcdefghijklmnopqrstuvwxyz", 0x07, "\x1b[6;11Habcdefghijklmnopqrstuvwxyz",
+         "\x1b[6;11Habcdefghijklmnopqrstuvwxyz"},
+        {"blanked again", 5, 10, "                          ", 0x07, "\x1b[26D\x1b[26X",
+         "\x1b[26D                          "},
+        {"a run to the row's end", 7, 70, "0123456789", 0x07, "\x1b[8;71H0123456789", "\x1b[8;71H0123456789"},
+        {"blanked to the end", 7, 70, "          ", 0x07, "\x1b[8;71H\x1b[K", "\x1b[8;71H          "},
+        {"blanks in other colours", 12, 0, "            ", 0x70, "\x1b[13H\x1b[30;47m\x1b[12X",
+         "\x1b[13H\x1b[7m            "},
+    };
+    for (bool erase : {true, false}) {
+        SCOPED_TRACE(erase);
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false, erase});
+        enc.set_terminal_size(80, 25);
+        TermModel term(80, 25);
+        TextMemory t = blank_screen();
+        term.play(enc.render(t, 25, 99, 0));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            for (int i = 0; step.text[i]; ++i)
+                t.at(step.row, step.col + i) = Cell{static_cast<std::uint8_t>(step.text[i]), step.attr};
+            const std::string frame = enc.render(t, 25, 99, 0);
+            EXPECT_EQ(frame, erase ? step.with_erase : step.without_erase);
+            term.play(frame);
+            expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        }
+    }
 }
 
 // A character typed at the start of a long line moves the rest of the row:
@@ -394,9 +464,10 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
     const std::uint8_t attrs[] = {0x07, 0x70, 0x0F, 0x01, 0x00, 0x1E, 0x9F, 0x4E, 0x78, 0x17};
     const std::uint8_t chars[] = {' ', 'a', 'Z', 0x00, 0x01, 0xB3, 0xDB, 0xE1, 0x82, 0x1B};
     std::mt19937 rng(99);
-    for (ColorMode mode : {ColorMode::Ansi16, ColorMode::LinuxConsole, ColorMode::Mono, ColorMode::Palette256}) {
-        SCOPED_TRACE(int(mode));
-        TerminalOutput enc(OutputOptions{mode, 437, false});
+    for (ColorMode mode : {ColorMode::Ansi16, ColorMode::LinuxConsole, ColorMode::Mono, ColorMode::Palette256})
+    for (bool erase : {true, false}) {
+        SCOPED_TRACE(int(mode) * 10 + erase);
+        TerminalOutput enc(OutputOptions{mode, 437, false, erase});
         enc.set_terminal_size(80, 50);
         TermModel term(80, 50);
         TextMemory t = blank_screen();

@@ -17,30 +17,34 @@ TEST(TerminalTraits, FromTheEnvironment) {
         const char* term;
         const char* colorterm;
         bool no_color;
+        bool inside_tmux;
         ColorMode color;
         bool mouse;
         bool console;
+        bool erase_in_colour;
     };
     const Case cases[] = {
-        {"xterm-256color", "", false, ColorMode::Palette256, true, false},
-        {"xterm-256color", "truecolor", false, ColorMode::TrueColor, true, false},
-        {"xterm-kitty", "24bit", false, ColorMode::TrueColor, true, false},
-        {"tmux-256color", "", false, ColorMode::Palette256, true, false},
-        {"screen", "", false, ColorMode::Ansi16, true, false},
-        {"foot", "", false, ColorMode::Ansi16, true, false},
-        {"linux", "", false, ColorMode::LinuxConsole, false, true},
-        {"linux", "truecolor", false, ColorMode::LinuxConsole, false, true},
-        {"xterm", "truecolor", true, ColorMode::Mono, true, false},  // NO_COLOR wins
-        {"dumb", "", false, ColorMode::Mono, false, false},
-        {"vt100", "", false, ColorMode::Mono, false, false},
-        {"", "", false, ColorMode::Mono, false, false},
+        {"xterm-256color", "", false, false, ColorMode::Palette256, true, false, true},
+        {"xterm-256color", "truecolor", false, false, ColorMode::TrueColor, true, false, true},
+        {"xterm-kitty", "24bit", false, false, ColorMode::TrueColor, true, false, true},
+        {"tmux-256color", "", false, true, ColorMode::Palette256, true, false, true},
+        {"screen", "", false, false, ColorMode::Ansi16, true, false, false},  // GNU screen
+        {"screen-256color", "", false, true, ColorMode::Palette256, true, false, true},  // tmux
+        {"foot", "", false, false, ColorMode::Ansi16, true, false, true},
+        {"linux", "", false, false, ColorMode::LinuxConsole, false, true, true},
+        {"linux", "truecolor", false, false, ColorMode::LinuxConsole, false, true, true},
+        {"xterm", "truecolor", true, false, ColorMode::Mono, true, false, true},  // NO_COLOR wins
+        {"dumb", "", false, false, ColorMode::Mono, false, false, true},
+        {"vt100", "", false, false, ColorMode::Mono, false, false, true},
+        {"", "", false, false, ColorMode::Mono, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " / " + c.colorterm);
-        const TerminalTraits t = terminal_traits(c.term, c.colorterm, c.no_color);
+        const TerminalTraits t = terminal_traits(c.term, c.colorterm, c.no_color, c.inside_tmux);
         EXPECT_EQ(t.color, c.color);
         EXPECT_EQ(t.mouse, c.mouse);
         EXPECT_EQ(t.linux_console, c.console);
+        EXPECT_EQ(t.erase_in_colour, c.erase_in_colour);
     }
 }
 

@@ -124,9 +124,10 @@ void TmuxSession::resize(int cols, int rows) {
     tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
-std::string TmuxSession::capture(bool with_escapes) {
+std::string TmuxSession::capture(bool with_escapes, bool keep_trailing) {
     std::vector<std::string> args = {"capture-pane", "-p", "-t", "0"};
     if (with_escapes) args.push_back("-e");
+    if (keep_trailing) args.push_back("-N");
     return tmux(args);
 }
 

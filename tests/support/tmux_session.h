@@ -37,8 +37,9 @@ public:
     void paste(const std::string& text);
     void resize(int cols, int rows);
 
-    // The pane as text rows joined with newlines (with_escapes: -e, attributes as SGR).
-    std::string capture(bool with_escapes = false);
+    // The pane as text rows joined with newlines (with_escapes: -e, attributes
+    // as SGR; keep_trailing: -N, blanks at a row's end kept).
+    std::string capture(bool with_escapes = false, bool keep_trailing = false);
     // Waits until the pane shows `text`; false after `timeout_ms`.
     bool wait_for_text(const std::string& text, int timeout_ms = 5000);
     // Waits until the pane no longer shows `text`.
