@@ -5,10 +5,13 @@ Each editor runs in its own pseudo-terminal of 80 x 25 cells on the same CR LF
 text files. The program writes one key, reads the editor's output until it has
 been quiet for a short period, and takes the time from the key to the last byte
 of that output (the quiet period itself is not counted) and the number of bytes
-written. It measures start-up, typing at the start, Down and PgDn through the
-file, Ctrl+End and typing at the end, and the resident memory after loading.
+written. It measures start-up and the resident memory after loading (one
+editor at a time), then typing at the start, Down and PgDn through the file,
+Ctrl+End (once) and typing at the end with all editors running: in each of
+--rounds rounds every editor gets --keys presses of the key in turn, the order
+rotating, so that a change in the machine's speed falls on all of them alike.
 
-    keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--keys 40] [--readme FILE]
+    keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30] [--readme FILE]
 
 nano and vim are installed with apt-get when missing (as root). With --readme the
 result table replaces the previous one in that file.
@@ -177,33 +180,42 @@ def editors(tandrix, home):
     ], env
 
 
-def measure(name, argv, marker, setup, env, cwd, keys):
+def start(argv, marker, setup, env, cwd):
+    """Starts an editor; returns its session and its start-up figures."""
     s = Session(argv, env, cwd)
-    result = {}
-    try:
-        last, count = s.read_until_quiet(START_QUIET, START_TIMEOUT, marker=marker, since=s.start)
-        result["start-up"] = ([last - s.start] if last else [], [count])
-        result["rss"] = s.rss_kb()
-        if setup:
-            s.key(setup)
+    last, count = s.read_until_quiet(START_QUIET, START_TIMEOUT, marker=marker, since=s.start)
+    result = {"start-up": ([last - s.start] if last else [], [count]), "rss": s.rss_kb()}
+    if setup:
+        s.key(setup)
+    return s, result
 
-        def run(label, key, n):
-            times, sizes = [], []
-            for _ in range(n):
-                t, c = s.key(key)
-                if t is not None:
-                    times.append(t)
-                sizes.append(c)
-            result[label] = (times, sizes)
 
-        run("type at start", b"x", keys)
-        run("Down", DOWN, keys)
-        run("PgDn", PGDN, keys)
-        run("Ctrl+End", CTRL_END, 1)
-        run("type at end", b"y", keys)
-    finally:
-        s.close()
-    return result
+# label, key, presses in all (None: --rounds x --keys, in turns)
+KEY_STEPS = [
+    ("type at start", b"x", None),
+    ("Down", DOWN, None),
+    ("PgDn", PGDN, None),
+    ("Ctrl+End", CTRL_END, 1),
+    ("type at end", b"y", None),
+]
+
+
+def measure_in_turns(sessions, results, rounds, keys, steps):
+    names = list(sessions)
+    for label, key, presses in KEY_STEPS:
+        if label not in steps:
+            continue
+        for name in names:
+            results[name][label] = ([], [])
+        for i in range(1 if presses else rounds):
+            order = names[i % len(names):] + names[:i % len(names)]
+            for name in order:
+                times, sizes = results[name][label]
+                for _ in range(presses or keys):
+                    t, c = sessions[name].key(key)
+                    if t is not None:
+                        times.append(t)
+                    sizes.append(c)
 
 
 def ensure_installed(program):
@@ -220,10 +232,11 @@ def median_ms(values):
 
 
 def format_table(results, sizes, names):
-    labels = ["start-up", "type at start", "Down", "PgDn", "Ctrl+End", "type at end"]
+    labels = ["start-up"] + [label for label, _, _ in KEY_STEPS]
     lines = []
     for size in sizes:
-        lines.append(f"**{size} MB CR LF file** (median ms per key; bytes written per key in brackets)")
+        lines.append(f"**{size} MB CR LF file** (median ms per key; bytes written per key in brackets; "
+                     f"start-up and Ctrl+End are one sample each)")
         lines.append("")
         header = "| | " + " | ".join(names) + " | " + " | ".join(f"tandrix / {n}" for n in names[1:]) + " |"
         lines.append(header)
@@ -235,7 +248,7 @@ def format_table(results, sizes, names):
                 times, counts = results[(size, n)].get(label, ([], []))
                 meds[n] = median_ms(times)
                 b = int(statistics.median(counts)) if counts else 0
-                cells.append(f"{meds[n]:.1f} ({b})")
+                cells.append(f"{meds[n]:.2f} ({b})")
             ratios = [f"{meds['tandrix'] / meds[n]:.2f}" if meds[n] > 0 else "-" for n in names[1:]]
             lines.append(f"| {label} | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
         rss = [results[(size, n)].get("rss") for n in names]
@@ -255,7 +268,8 @@ def write_readme(path, table):
     text = open(path).read() if os.path.exists(path) else "# Benchmarks\n"
     block = (f"{BEGIN_MARK}\n## Keystroke latency (bench/keystroke_latency)\n\n"
              f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} CPUs, "
-             f"80 x 25 pseudo-terminal, quiet period {KEY_QUIET * 1000:.0f} ms. Run with\n"
+             f"80 x 25 pseudo-terminal, quiet period {KEY_QUIET * 1000:.0f} ms, keys in turns "
+             f"(rounds x presses per editor: see the script). Run with\n"
              f"`python3 bench/keystroke_latency/keystroke_latency.py --tandrix BUILD/tandrix --readme bench/README.md`\n"
              f"(a Release build; nano and vim are installed when missing).\n\n{table}\n{END_MARK}")
     if BEGIN_MARK in text and END_MARK in text:
@@ -273,8 +287,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
     ap.add_argument("--sizes", default="10,100", help="file sizes in MB (10^6 bytes)")
-    ap.add_argument("--keys", type=int, default=40, help="keys per measured movement")
+    ap.add_argument("--rounds", type=int, default=10, help="rounds of presses in turns")
+    ap.add_argument("--keys", type=int, default=30, help="presses of a key per editor and round")
     ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
+    ap.add_argument("--steps", help="only these measurements, comma-separated (\"Ctrl+End,type at end\")")
     ap.add_argument("--readme", help="write the table into this Markdown file")
     args = ap.parse_args()
 
@@ -290,11 +306,21 @@ def main():
     for size in sizes:
         path = os.path.join(args.workdir, f"text{size}mb.txt")
         make_text_file(path, size * 1_000_000)
-        for name, argv, marker, setup in table_editors:
-            if name not in names:
-                continue
-            print(f"{size} MB: {name} ...", file=sys.stderr, flush=True)
-            results[(size, name)] = measure(name, argv(path), marker(path), setup, env, args.workdir, args.keys)
+        sessions, by_name = {}, {}
+        try:
+            for name, argv, marker, setup in table_editors:
+                if name not in names:
+                    continue
+                print(f"{size} MB: starting {name} ...", file=sys.stderr, flush=True)
+                sessions[name], by_name[name] = start(argv(path), marker(path), setup, env, args.workdir)
+            print(f"{size} MB: keys in turns ...", file=sys.stderr, flush=True)
+            steps = set(args.steps.split(",")) if args.steps else {label for label, _, _ in KEY_STEPS}
+            measure_in_turns(sessions, by_name, args.rounds, args.keys, steps)
+        finally:
+            for s in sessions.values():
+                s.close()
+        for name, result in by_name.items():
+            results[(size, name)] = result
     table = format_table(results, sizes, names)
     print(table)
     if args.readme:

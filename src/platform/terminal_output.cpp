@@ -191,7 +191,10 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
             current_.reverse = false;
             return;
         }
-        if (!plain && !current_.reverse && current_.fg == want.bg && current_.bg == want.fg) {
+        // The screen's most common colours are kept without reverse video, so
+        // that their blanks can be erased with no change of state.
+        if (!plain && !current_.reverse && current_.fg == want.bg && current_.bg == want.fg &&
+            !(want == common_)) {
             out += "\x1b[7m";
             current_.reverse = true;
             return;
@@ -505,7 +508,19 @@ int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int r
     const bool to_row_end = end == SCREEN_COLS;
     bool more_after = false;
     for (int c = end; c < SCREEN_COLS && !more_after; ++c) more_after = pending_row[std::size_t(c)];
-    const int cost = to_row_end ? 3 : (n < 10 ? 4 : 5) + (more_after ? 5 : 0);
+    int cost = to_row_end ? 3 : (n < 10 ? 4 : 5) + (more_after ? 5 : 0);
+    if (!(rendition_known_ && current_ == want)) {
+        // Erasing may need its own colour change (reverse video off); writing
+        // the blanks may not.
+        const Rendition saved = current_;
+        const bool saved_known = rendition_known_;
+        std::string plain, written;
+        set_rendition(plain, want, true);
+        current_ = saved, rendition_known_ = saved_known;
+        set_rendition(written, want);
+        current_ = saved, rendition_known_ = saved_known;
+        cost += int(plain.size()) - int(written.size());
+    }
     if (n <= cost) return 0;
     move_to(out, text, row, col);
     set_rendition(out, want, true);
@@ -543,6 +558,14 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     notice_shown_ = false;
 
     const bool full = !valid_ || rows != shown_rows_;
+    {
+        std::array<int, 256> count{};
+        for (int i = 0; i < rows * SCREEN_COLS; ++i) ++count[text.cells[std::size_t(i)].attr];
+        int most = 0;
+        for (int a = 1; a < 256; ++a)
+            if (count[std::size_t(a)] > count[std::size_t(most)]) most = a;
+        common_ = rendition_of_[std::size_t(most)];
+    }
     std::string body;
     if (full) {
         body += "\x1b[0m\x1b[2J";

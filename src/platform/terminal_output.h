@@ -111,6 +111,7 @@ private:
     int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
     bool rendition_known_ = false;
     Rendition current_{};
+    Rendition common_{};  // the rendition of most of this frame's cells
     bool cursor_visible_ = true;       // terminals start with a visible cursor
 };
 
