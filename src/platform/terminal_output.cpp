@@ -558,14 +558,6 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     notice_shown_ = false;
 
     const bool full = !valid_ || rows != shown_rows_;
-    {
-        std::array<int, 256> count{};
-        for (int i = 0; i < rows * SCREEN_COLS; ++i) ++count[text.cells[std::size_t(i)].attr];
-        int most = 0;
-        for (int a = 1; a < 256; ++a)
-            if (count[std::size_t(a)] > count[std::size_t(most)]) most = a;
-        common_ = rendition_of_[std::size_t(most)];
-    }
     std::string body;
     if (full) {
         body += "\x1b[0m\x1b[2J";
@@ -579,6 +571,7 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     // is known before any cell goes out.
     std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending{};
     std::array<bool, MAX_SCREEN_ROWS> row_pending{};
+    int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
         // Most frames change a row or two: the others are passed over whole.
         if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r)) continue;
@@ -595,6 +588,16 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
             any = any || write;
         }
         row_pending[std::size_t(r)] = any;
+        changed_rows += any;
+    }
+    // The commonest colours change only with much of the screen.
+    if (full || changed_rows >= 4) {
+        std::array<int, 256> count{};
+        for (int i = 0; i < rows * SCREEN_COLS; ++i) ++count[text.cells[std::size_t(i)].attr];
+        int most = 0;
+        for (int a = 1; a < 256; ++a)
+            if (count[std::size_t(a)] > count[std::size_t(most)]) most = a;
+        common_ = rendition_of_[std::size_t(most)];
     }
     // Cells in the rendition the terminal is in go first: a frame that touches
     // the text and the status line then switches colours once, not twice.

@@ -45,8 +45,10 @@ TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm
         if (starts(family)) t.mouse = true;
     if (term == "st") t.mouse = true;
     // GNU screen erases in the default colours unless told otherwise; tmux,
-    // which may also call itself "screen", erases in the current ones.
-    t.erase_in_colour = !starts("screen") || inside_tmux;
+    // which may also call itself "screen", erases in the current ones. The
+    // VT100 family has no ECH at all.
+    t.erase_in_colour = (!starts("screen") || inside_tmux) && !starts("vt52") && !starts("vt100") &&
+                        !starts("vt102");
     return t;
 }
 

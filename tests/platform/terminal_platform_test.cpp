@@ -35,7 +35,7 @@ TEST(TerminalTraits, FromTheEnvironment) {
         {"linux", "truecolor", false, false, ColorMode::LinuxConsole, false, true, true},
         {"xterm", "truecolor", true, false, ColorMode::Mono, true, false, true},  // NO_COLOR wins
         {"dumb", "", false, false, ColorMode::Mono, false, false, true},
-        {"vt100", "", false, false, ColorMode::Mono, false, false, true},
+        {"vt100", "", false, false, ColorMode::Mono, false, false, false},
         {"", "", false, false, ColorMode::Mono, false, false, true},
     };
     for (const Case& c : cases) {
