@@ -569,7 +569,8 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
     // Which cells to write: shifted rows first, so that what is left to write
     // is known before any cell goes out.
-    std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending{};
+    // (Only the rows marked in row_pending have their cells filled in and read.)
+    std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending;
     std::array<bool, MAX_SCREEN_ROWS> row_pending{};
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {

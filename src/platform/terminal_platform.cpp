@@ -240,6 +240,7 @@ private:
     std::int64_t start_ns_ = monotonic_ns();
     // When the terminal was last asked for bytes (0: ask at the next look).
     std::int64_t last_pump_ns_ = 0;
+    bool input_ready_ = false;  // the last wait saw the terminal readable
     TerminalTraits traits_;
     TerminalSize size_{0, 0};
     int pixel_width_ = 0, pixel_height_ = 0;  // the terminal's size in pixels (0: unknown)
@@ -490,6 +491,7 @@ void TerminalPlatform::block(int timeout_ms) {
     const int n = ::poll(fds, 2, timeout_ms);
     last_pump_ns_ = 0;  // whatever woke us is read at once
     if (n <= 0) return;
+    input_ready_ = (fds[0].revents & POLLIN) != 0;
     if (fds[1].revents & POLLIN) {
         char drain[64];
         while (::read(wake_read_, drain, sizeof drain) > 0) {
@@ -547,15 +549,21 @@ void TerminalPlatform::pump_input() {
     poll_console_state();
     char buf[4096];
     for (;;) {
-        pollfd fd{in_fd_, POLLIN, 0};
-        if (::poll(&fd, 1, 0) <= 0) break;
-        if (!(fd.revents & POLLIN)) {
-            if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) g_terminate_signal = SIGHUP;
-            break;
+        // Right after a wait that saw input there is no need to ask again.
+        if (!input_ready_) {
+            pollfd fd{in_fd_, POLLIN, 0};
+            if (::poll(&fd, 1, 0) <= 0) break;
+            if (!(fd.revents & POLLIN)) {
+                if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) g_terminate_signal = SIGHUP;
+                break;
+            }
         }
+        input_ready_ = false;
         const ssize_t n = ::read(in_fd_, buf, sizeof buf);
         if (n > 0) {
             decode(std::string_view(buf, std::size_t(n)));
+            // A short read took all there was; what comes later waits for the next look.
+            if (std::size_t(n) < sizeof buf) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
