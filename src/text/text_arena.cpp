@@ -102,6 +102,7 @@ void TextArena::for_each_span(TextPos first, TextPos end,
 }
 
 void TextArena::move_gap(TextPos p) {
+    const TextPos old_pos = gap_pos_;
     if (p < gap_pos_) {
         // The bytes [p, gap_pos) go above the gap.
         const std::uint64_t n = gap_pos_ - p;
@@ -115,6 +116,9 @@ void TextArena::move_gap(TextPos p) {
         gap_above_ -= n;
     }
     gap_pos_ = p;
+    // A large move leaves its old place as gap: those pages go back to the
+    // system, or the first edit far from the gap would double the memory used.
+    if (p != old_pos && (p > old_pos ? p - old_pos : old_pos - p) >= RELEASE_THRESHOLD) release_pages_above(0);
 }
 
 void TextArena::open_at(TextPos p, std::uint64_t n) {

@@ -2,6 +2,9 @@
 // checks, loading and merging files, the clipboard's limits and the gap.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -438,6 +441,30 @@ TEST_F(TextStoreTest, TheGapFollowsTheEditPoint) {
     });
     EXPECT_EQ(seen, "abcXdefij");
     EXPECT_EQ(pieces, 2);
+    expect_sound();
+}
+
+// The first edit far from the gap moves a large block of text; the place it
+// left, now gap, must not stay in memory (the text would count twice).
+TEST_F(TextStoreTest, AFarMoveOfTheGapGivesItsPagesBack) {
+    start(64 << 20);
+    const std::string text = "start" + std::string(8 << 20, 'm') + "end";
+    type(text);
+    const TextPos s = store.doc().text_start;
+    store.doc().cursor = s;
+    ASSERT_TRUE(store.insert_byte('>'));
+    EXPECT_EQ(store.text_of(1), ">" + text);
+
+    const std::span<std::uint8_t> gap = store.arena.gap_span();
+    ASSERT_GE(gap.size(), text.size());
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(gap.data()) + page - 1) / page * page;
+    const std::uintptr_t last = (std::uintptr_t(gap.data()) + text.size() - 1) / page * page;
+    std::vector<unsigned char> resident((last - first) / page);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
+    std::size_t in_memory = 0;
+    for (unsigned char r : resident) in_memory += r & 1;
+    EXPECT_EQ(in_memory, 0u) << "of " << resident.size() << " pages where the text was";
     expect_sound();
 }
 
