@@ -178,9 +178,9 @@ TerminalOutput::Rendition TerminalOutput::visible(Rendition r) {
     return r;
 }
 
-void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool plain) {
-    if (rendition_known_ && current_ == want) return;
-    if (!plain && shows(want)) return;
+TerminalOutput::Rendition TerminalOutput::rendition_change(std::string& out, const Rendition& want, bool plain) const {
+    if (rendition_known_ && current_ == want) return current_;
+    if (!plain && shows(want)) return current_;
     const bool colours = rendition_known_ && want.fg >= 0 && want.bg >= 0 && current_.fg >= 0 && current_.bg >= 0 &&
                          !want.reverse && want.bold == current_.bold && want.underline == current_.underline;
     if (colours) {
@@ -188,16 +188,16 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
         // colours reversed) are one short toggle of reverse video.
         if (current_.fg == want.fg && current_.bg == want.bg) {  // only reverse is on
             out += "\x1b[27m";
-            current_.reverse = false;
-            return;
+            return want;
         }
         // The screen's most common colours are kept without reverse video, so
         // that their blanks can be erased with no change of state.
         if (!plain && !current_.reverse && current_.fg == want.bg && current_.bg == want.fg &&
             !(want == common_)) {
             out += "\x1b[7m";
-            current_.reverse = true;
-            return;
+            Rendition reversed = current_;
+            reversed.reverse = true;
+            return reversed;
         }
         // Only what changed: reverse off, the foreground, the background.
         out += "\x1b[";
@@ -211,8 +211,7 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
         if (want.fg != current_.fg) part(fg_sgr_[std::size_t(want.fg)]);
         if (want.bg != current_.bg) part(bg_sgr_[std::size_t(want.bg)]);
         out += 'm';
-        current_ = want;
-        return;
+        return want;
     }
     out += "\x1b[0";
     if (want.bold) out += ";1";
@@ -221,7 +220,11 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
     if (want.fg >= 0) out += ";" + fg_sgr_[std::size_t(want.fg)];
     if (want.bg >= 0) out += ";" + bg_sgr_[std::size_t(want.bg)];
     out += 'm';
-    current_ = want;
+    return want;
+}
+
+void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool plain) {
+    current_ = rendition_change(out, want, plain);
     rendition_known_ = true;
 }
 
@@ -512,13 +515,9 @@ int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int r
     if (!(rendition_known_ && current_ == want)) {
         // Erasing may need its own colour change (reverse video off); writing
         // the blanks may not.
-        const Rendition saved = current_;
-        const bool saved_known = rendition_known_;
         std::string plain, written;
-        set_rendition(plain, want, true);
-        current_ = saved, rendition_known_ = saved_known;
-        set_rendition(written, want);
-        current_ = saved, rendition_known_ = saved_known;
+        rendition_change(plain, want, true);
+        rendition_change(written, want, false);
         cost += int(plain.size()) - int(written.size());
     }
     if (n <= cost) return 0;

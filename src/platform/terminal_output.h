@@ -65,6 +65,8 @@ private:
     // Puts the terminal in a state that shows `want`; `plain` asks for that
     // state without reverse video (cells that an erase fills).
     void set_rendition(std::string& out, const Rendition& want, bool plain = false);
+    // The bytes of that change (appended to `out`) and the state they leave.
+    Rendition rendition_change(std::string& out, const Rendition& want, bool plain) const;
     void move_to(std::string& out, const TextMemory& text, int row, int col);
     // When the changed part of a row is its old cells moved sideways (a
     // character typed or deleted inside a line), shifts the terminal's row with
