@@ -243,12 +243,14 @@ TEST_F(FileE2e, FindAndChangeAll) {
 struct SeenCell {
     std::string glyph;
     int fg = -1, bg = -1;
+    bool inverse = false;  // reverse video over the default colours (no colours to swap)
     bool operator==(const SeenCell&) const = default;
 };
 using SeenScreen = std::vector<std::vector<SeenCell>>;
 
 // The first cell where two screens differ, in words ("" when they agree). One
-// cell may show its colours swapped: the blinking editing cursor.
+// cell may show its colours swapped or its reverse video changed: the
+// blinking editing cursor.
 std::string first_difference(const SeenScreen& a, const SeenScreen& b) {
     int swapped = 0;
     for (std::size_t r = 0; r < std::max(a.size(), b.size()); ++r) {
@@ -259,11 +261,14 @@ std::string first_difference(const SeenScreen& a, const SeenScreen& b) {
             };
             auto describe = [](const SeenCell* cell) {
                 if (!cell) return std::string("nothing");
-                return "'" + cell->glyph + "' fg " + std::to_string(cell->fg) + " bg " + std::to_string(cell->bg);
+                return "'" + cell->glyph + "' fg " + std::to_string(cell->fg) + " bg " + std::to_string(cell->bg) +
+                       (cell->inverse ? " inverse" : "");
             };
             const SeenCell *x = at(a), *y = at(b);
             if (x && y && *x == *y) continue;
-            if (x && y && x->glyph == y->glyph && x->fg == y->bg && x->bg == y->fg && ++swapped == 1) continue;
+            const bool blinked = x && y && x->glyph == y->glyph &&
+                                 ((x->fg == y->bg && x->bg == y->fg) || x->inverse != y->inverse);
+            if (blinked && ++swapped == 1) continue;
             return "row " + std::to_string(r) + " col " + std::to_string(c) + ": " + describe(x) + " / " + describe(y);
         }
     }
@@ -311,7 +316,7 @@ SeenScreen seen_screen(const std::string& capture) {
             continue;
         }
         const std::size_t len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-        SeenCell cell{capture.substr(i, len), reverse ? bg : fg, reverse ? fg : bg};
+        SeenCell cell{capture.substr(i, len), reverse ? bg : fg, reverse ? fg : bg, reverse && fg < 0 && bg < 0};
         if (cell.glyph == " ") cell.fg = -1;
         screen.back().push_back(cell);
         i += len;
@@ -332,45 +337,51 @@ TEST_F(FileE2e, EachFrameLeavesTheScreenAsAWholeRedrawWould) {
         "for i in $(seq 1 60); do printf 'line %s with some words\\r\\n' $i; "
         "printf 'a much longer line %s that fills most of the row with words and more words\\r\\n' $i; "
         "printf 'x\\r\\n'; done > mixed.txt";
-    TmuxSession s(dir_cmd(setup, "-n mixed.txt"));
-    ASSERT_TRUE(s.wait_for_text("(1) mixed.txt")) << s.capture();
-    const std::vector<std::vector<std::string>> steps = {
-        {"PageDown"}, {"PageDown", "PageUp"}, {"Down", "Down", "End"}, {"x", "y", "z"},
-        {"Home", "Delete", "Delete"}, {"C-End"}, {"q"}, {"C-Home"},
-    };
-    for (std::size_t n = 0; n < steps.size(); ++n) {
-        SCOPED_TRACE("step " + std::to_string(n));
-        press(s, steps[n]);
-        ::usleep(150 * 1000);
-        const std::string before = s.capture(true, true);
-        const SeenScreen incremental = seen_screen(before);
-        ASSERT_GE(incremental.size(), 25u) << before;
-        // Inside the window (columns 1 to 78 of rows 1 to 23) blanks are in
-        // the text's background; only the cursor's cell may differ.
-        std::map<int, int> blank_backgrounds;
-        for (int r = 1; r <= 23; ++r)
-            for (int c = 1; c <= 78 && c < int(incremental[std::size_t(r)].size()); ++c)
-                if (incremental[std::size_t(r)][std::size_t(c)].glyph == " ")
-                    ++blank_backgrounds[incremental[std::size_t(r)][std::size_t(c)].bg];
-        ASSERT_FALSE(blank_backgrounds.empty());
-        int most = 0;
-        for (const auto& [bg, count] : blank_backgrounds) most = std::max(most, count);
-        int others = 0;
-        for (const auto& [bg, count] : blank_backgrounds) others += count == most ? 0 : count;
-        EXPECT_LE(others, 1) << "blanks in a colour other than the text's\n" << before;
+    // tmux as the 256-colour terminal it says it is; as a 16-colour one; as
+    // GNU screen (no erasing in colour); as a monochrome one.
+    for (const char* terminal : {"true", "export TERM=xterm", "unset TMUX; export TERM=screen", "export NO_COLOR=1"}) {
+        SCOPED_TRACE(terminal);
+        TmuxSession s(dir_cmd(setup + "; " + terminal, "-n mixed.txt"));
+        ASSERT_TRUE(s.wait_for_text("(1) mixed.txt")) << s.capture();
+        const std::vector<std::vector<std::string>> steps = {
+            {"PageDown"}, {"PageDown", "PageUp"}, {"Down", "Down", "End"}, {"x", "y", "z"},
+            {"Home", "Delete", "Delete"}, {"C-End"}, {"q"}, {"C-Home"},
+        };
+        for (std::size_t n = 0; n < steps.size(); ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            press(s, steps[n]);
+            ::usleep(150 * 1000);
+            const std::string before = s.capture(true, true);
+            const SeenScreen incremental = seen_screen(before);
+            ASSERT_GE(incremental.size(), 25u) << before;
+            // Inside the window (columns 1 to 78 of rows 1 to 23) blanks are in
+            // the text's background; only the cursor's cell may differ.
+            std::map<int, int> blank_looks;
+            for (int r = 1; r <= 23; ++r)
+                for (int c = 1; c <= 78 && c < int(incremental[std::size_t(r)].size()); ++c) {
+                    const SeenCell& cell = incremental[std::size_t(r)][std::size_t(c)];
+                    if (cell.glyph == " ") ++blank_looks[cell.bg * 2 + cell.inverse];
+                }
+            ASSERT_FALSE(blank_looks.empty());
+            int most = 0;
+            for (const auto& [look, count] : blank_looks) most = std::max(most, count);
+            int others = 0;
+            for (const auto& [look, count] : blank_looks) others += count == most ? 0 : count;
+            EXPECT_LE(others, 1) << "blanks that look unlike the text's\n" << before;
 
-        s.resize(81, 25);
-        ::usleep(150 * 1000);
-        s.resize(80, 25);
-        ::usleep(250 * 1000);
-        const std::string after = s.capture(true, true);
-        EXPECT_EQ(first_difference(incremental, seen_screen(after)), "")
-            << "incremental:\n" << before << "\nredrawn:\n" << after;
+            s.resize(81, 25);
+            ::usleep(150 * 1000);
+            s.resize(80, 25);
+            ::usleep(250 * 1000);
+            const std::string after = s.capture(true, true);
+            EXPECT_EQ(first_difference(incremental, seen_screen(after)), "")
+                << "incremental:\n" << before << "\nredrawn:\n" << after;
+        }
+        s.send_keys({"C-x"});
+        ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+        s.send_keys({"n"});
+        ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
     }
-    s.send_keys({"C-x"});
-    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
-    s.send_keys({"n"});
-    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
 }
 
 }  // namespace
