@@ -266,8 +266,9 @@ std::string first_difference(const SeenScreen& a, const SeenScreen& b) {
             };
             const SeenCell *x = at(a), *y = at(b);
             if (x && y && *x == *y) continue;
+            // (A blank shows no foreground, so its background alone may differ.)
             const bool blinked = x && y && x->glyph == y->glyph &&
-                                 ((x->fg == y->bg && x->bg == y->fg) || x->inverse != y->inverse);
+                                 (x->glyph == " " || (x->fg == y->bg && x->bg == y->fg) || x->inverse != y->inverse);
             if (blinked && ++swapped == 1) continue;
             return "row " + std::to_string(r) + " col " + std::to_string(c) + ": " + describe(x) + " / " + describe(y);
         }
