@@ -11,10 +11,12 @@ Ctrl+End (once) and typing at the end with all editors running: in each of
 --rounds rounds every editor gets --keys presses of the key in turn, the order
 rotating, so that a change in the machine's speed falls on all of them alike.
 
-    keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30] [--readme FILE]
+    keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30]
+                         [--steps "Ctrl+End,type at end"] [--readme FILE]
 
-nano and vim are installed with apt-get when missing (as root). With --readme the
-result table replaces the previous one in that file.
+nano and vim are installed with apt-get when missing (as root); nano runs with
+-I, so that no rc file and no lock file of an earlier run can stop it at a
+prompt. With --readme the result table replaces the previous one in that file.
 """
 
 import argparse
