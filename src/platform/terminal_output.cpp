@@ -259,12 +259,12 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
                 bool again = col - from_col <= 4;
                 for (int c = from_col; c < col && again; ++c) {
                     const Cell& cell = text.at(row, c);
-                    again = shows(rendition_of_[cell.attr]) && glyph_[invisible_[cell.attr] ? ' ' : cell.ch].size == 1;
+                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1;
                 }
                 if (again) {
                     for (int c = from_col; c < col; ++c) {
                         const Cell& cell = text.at(row, c);
-                        s.add(glyph_[invisible_[cell.attr] ? ' ' : cell.ch].bytes[0]);
+                        s.add(glyph_of(cell).bytes[0]);
                     }
                 } else {
                     s.csi(col - from_col, 'C');

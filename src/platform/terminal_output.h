@@ -78,22 +78,25 @@ private:
     // `stale_rows` marks the row that then holds nothing known.
     void scroll_rows_if_cheaper(std::string& out, const TextMemory& text, int rows,
                                 std::array<bool, MAX_SCREEN_ROWS>& stale_rows);
+    struct Glyph {  // a code page byte as UTF-8
+        char bytes[4];
+        std::uint8_t size;
+        bool blank;
+    };
+    // What a cell shows: its character's glyph, or a blank where the
+    // attribute hides it.
+    const Glyph& glyph_of(const Cell& cell) const { return glyph_[invisible_[cell.attr] ? ' ' : cell.ch]; }
     void put_glyph(std::string& out, const Cell& cell) {
-        const Glyph& g = glyph_[invisible_[cell.attr] ? ' ' : cell.ch];
+        const Glyph& g = glyph_of(cell);
         out.append(g.bytes, g.size);
     }
-    bool blank(const Cell& cell) const { return invisible_[cell.attr] || glyph_[cell.ch].blank; }
+    bool blank(const Cell& cell) const { return glyph_of(cell).blank; }
     // Erases a run of pending blanks at (row, col) when that is shorter than
     // writing them; returns how many cells it took (0: none).
     int erase_blanks(std::string& out, const TextMemory& text, int row, int col,
                      const std::array<bool, SCREEN_COLS>& pending_row);
 
     // The UTF-8 form of each code page byte, and each attribute's rendition.
-    struct Glyph {
-        char bytes[4];
-        std::uint8_t size;
-        bool blank;
-    };
     std::array<Glyph, 256> glyph_{};
     std::array<Rendition, 256> rendition_of_{};
     std::array<bool, 256> invisible_{};
