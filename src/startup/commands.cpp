@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "files/file_commands.h"
+#include "help/help.h"
 #include "screen/split_screen.h"
 #include "search/search.h"
 #include "startup/editor.h"
@@ -67,10 +68,10 @@ const MenuCommand COMMANDS[] = {
     {NONE, 'H', 'U', not_available, false},  // change case
     {NONE, 'R', 'U', not_available, false},  // remove carriage returns
     {NONE, 'S', 'U', not_available, false},  // setup
-    {NONE, 'G', 'H', not_available, false},  // help: general
-    {NONE, 'E', 'H', not_available, false},  // help: editing
-    {NONE, 'A', 'H', not_available, false},  // help: about help
-    {0x3B, 'I', 'H', not_available, true},   // help: index (F1)
+    {NONE, 'G', 'H', cmd_help_general, false},
+    {NONE, 'E', 'H', cmd_help_editing, false},
+    {NONE, 'A', 'H', cmd_help_about, false},
+    {0x3B, 'I', 'H', cmd_help_index, true},   // F1
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "config/config_state.h"
 #include "config/settings.h"
 #include "files/file_state.h"
+#include "help/help_state.h"
 #include "platform/platform.h"
 #include "screen/screen_output.h"
 #include "screen/window.h"
@@ -39,6 +40,7 @@ struct Editor {
     DialogState dialog;
     FileState files;
     SearchState search;
+    HelpState help;
 
     Document& doc() { return text.doc(); }
     const Document& doc() const { return text.doc(); }

@@ -10,6 +10,7 @@
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "files/file_paths.h"
+#include "help/help.h"
 #include "screen/display_modes.h"
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
@@ -89,8 +90,7 @@ void load_support_files(Editor& ed) {
     if (!place_support_data(ed, std::span<const std::uint8_t>(bytes.data(), std::min(font_kept, bytes.size()))))
         ed.screen.font_present = false;
 
-    const bool help_read = read_shared_support_file(ed, "TANDRIX.HLP", bytes);
-    place_support_data(ed, help_read ? std::span<const std::uint8_t>(bytes) : std::span<const std::uint8_t>());
+    load_help(ed);
 }
 
 void report_memory_failure(Editor& ed) {
@@ -187,6 +187,7 @@ bool start_up(Editor& ed, const CommandLine& cl) {
     locate_cursor(ed);
     ed.status.last_kbd_flags = 0xFF;
     ed.status.status_refresh_pending = true;
+    report_help_load(ed);
     return true;
 }
 
