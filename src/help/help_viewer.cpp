@@ -444,6 +444,9 @@ private:
 
 // The file as the viewer can use it, or the message that it is not there.
 std::optional<HelpFile> usable_file(Editor& ed) {
+    // Help opened by a press (the "?" mark): its release must not close the
+    // message or act in the viewer.
+    wait_button_up(ed);
     redraw_windows(ed);
     std::optional<HelpFile> f = HelpFile::open(help_image(ed));
     if (!f) message_box(ed, NOT_AVAILABLE);

@@ -2,6 +2,7 @@
 // every command. The same table drives the pull-down menus.
 #include <iterator>
 
+#include "config/setup_dialog.h"
 #include "files/file_commands.h"
 #include "help/help.h"
 #include "screen/split_screen.h"
@@ -10,6 +11,7 @@
 #include "startup/main_loop.h"
 #include "text/selection.h"
 #include "ui/message_box.h"
+#include "utils/word_wrap_dialog.h"
 
 namespace tdx {
 
@@ -63,11 +65,11 @@ const MenuCommand COMMANDS[] = {
     {0x17, 'C', 'U', not_available, false},  // count words
     {0x0C, 'L', 'U', not_available, false},  // large type
     {NONE, '4', 'U', not_available, false},  // 43/50 lines
-    {NONE, 'W', 'U', not_available, false},  // word wrap
+    {NONE, 'W', 'U', word_wrap_dialog, false},
     {NONE, 'M', 'U', not_available, false},  // set margins
     {NONE, 'H', 'U', not_available, false},  // change case
     {NONE, 'R', 'U', not_available, false},  // remove carriage returns
-    {NONE, 'S', 'U', not_available, false},  // setup
+    {NONE, 'S', 'U', setup_dialog, false},
     {NONE, 'G', 'H', cmd_help_general, false},
     {NONE, 'E', 'H', cmd_help_editing, false},
     {NONE, 'A', 'H', cmd_help_about, false},
