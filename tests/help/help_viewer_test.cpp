@@ -39,13 +39,15 @@ struct HelpViewer : testing::Test {
     void run() { h.start_and_run(); }
 };
 
-// 30 topics "T01" .. "T30", topic n having n + 10 lines.
+// 30 topics "Topic 1" .. "Topic 30", topic n having n + 10 lines, with
+// the Change topic after topic 14 and the Find topic last.
 std::string many_topics() {
     std::string s;
     for (int i = 1; i <= 30; ++i) {
         char key[3] = {char('a' + (i - 1) / 10), char('0' + (i - 1) % 10), 0};
         std::string title = "Topic " + std::to_string(i);
         s += test::numbered_topic(key, title, i + 10);
+        if (i == 14) s += test::numbered_topic("SC", "Change topic", 5);  // entry 15 of 32
     }
     s += test::numbered_topic("SF", "Find topic", 40);
     return s;
@@ -161,6 +163,25 @@ TEST_F(HelpViewer, TheIndexCentresOnTheTopicAndTheIndexCommandStartsAtTheTop) {
         EXPECT_EQ(trimmed(4), "Topic 1");
         EXPECT_TRUE(role_at(14, 14, ColorRole::Selected));
     });
+    p.key(ESC);
+    run();
+}
+
+TEST_F(HelpViewer, TheIndexFromATopicInTheMiddleIsCentredOnIt) {
+    install(many_topics());
+    p.key(CTRL_C);
+    p.key(F1);
+    check([&] { EXPECT_EQ(trimmed(4), "SC line 1"); });
+    p.type("I");
+    check([&] {
+        // Entry 15 (index 14): the window starts six entries above it.
+        EXPECT_EQ(trimmed(4), "Topic 9");
+        EXPECT_EQ(trimmed(10), "Change topic");
+        EXPECT_TRUE(role_at(10, 14, ColorRole::Selected));
+        EXPECT_TRUE(role_at(9, 14, ColorRole::Box));
+        EXPECT_EQ(trimmed(16), "Topic 20");
+    });
+    p.key(ESC);
     p.key(ESC);
     run();
 }
