@@ -46,7 +46,7 @@ public:
         const TextStore& t = ed.text;
         text_.first = t.clip_start;
         text_.end = t.arena_end;
-        text_.at = [&t](TextPos p) { return t.byte_at(p); };
+        text_.data = t.arena.data_at(t.clip_start);
         view_top_ = text_.first;
     }
 
@@ -103,10 +103,7 @@ private:
         }
     }
 
-    TextPos rows_above(TextPos p, int n) const {
-        for (int i = 0; i < n && p > text_.first; ++i) p = clip_row_above(text_, p);
-        return p;
-    }
+    TextPos rows_above(TextPos p, int n) const { return clip_rows_above(text_, p, n); }
 
     // ---- drawing ----------------------------------------------------------------
     void draw_box_and_page() {
@@ -271,21 +268,31 @@ TextPos clip_row_end(const ClipText& t, TextPos start) {
     return p;
 }
 
-TextPos clip_row_above(const ClipText& t, TextPos top) {
-    if (top <= t.first) return t.first;
-    // The start of the line that holds the row above: past the line break that
-    // ends just before `top`, back to the previous one (or the clipboard's start).
-    TextPos q = top;
-    if (q >= t.first + 2 && t.is_line_break(q - 2)) q -= 2;
-    while (q >= t.first + 2 && !t.is_line_break(q - 2)) --q;
-    if (q < t.first + 2) q = t.first;
-    // Rows forward from there: the last one that starts before `top`.
-    TextPos s = q;
-    for (;;) {
-        const TextPos n = clip_row_end(t, s);
-        if (n >= top || n == s) return s;
-        s = n;
+TextPos clip_rows_above(const ClipText& t, TextPos top, int n) {
+    // The row starts of each line are found forward from the line's start; the
+    // last n of those before `top` are kept in a ring, so a long line is read once.
+    std::vector<TextPos> ring(std::size_t(n > 0 ? n : 1));
+    while (n > 0 && top > t.first) {
+        // The start of the line that holds the row above `top`: past the line
+        // break that ends just before it, back to the previous one (or the start).
+        TextPos line = top;
+        if (line >= t.first + 2 && t.is_line_break(line - 2)) line -= 2;
+        while (line >= t.first + 2 && !t.is_line_break(line - 2)) --line;
+        if (line < t.first + 2) line = t.first;
+        std::uint64_t count = 0;
+        for (TextPos s = line; s < top;) {
+            ring[count % std::uint64_t(n)] = s;
+            ++count;
+            const TextPos next = clip_row_end(t, s);
+            if (next == s) break;
+            s = next;
+        }
+        if (count >= std::uint64_t(n)) return ring[(count - std::uint64_t(n)) % std::uint64_t(n)];
+        n -= int(count);
+        if (line == top) break;  // no progress is possible (never for a real row start)
+        top = line;
     }
+    return top;
 }
 
 Next cmd_display_clipboard(Editor& ed) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "text/text_arena.h"
@@ -57,11 +56,13 @@ void convert_case(Editor& ed, CaseMode mode);
 bool line_break_stays(const Editor& ed, TextPos p);
 
 // ---- the clipboard viewer --------------------------------------------------------
-// Byte access for the viewer's row rules: [first, end) is the clipboard.
+// The clipboard for the viewer's row rules: positions [first, end), whose bytes
+// lie contiguously from `data` (the arena keeps the clipboard in one piece).
 struct ClipText {
-    std::function<std::uint8_t(TextPos)> at;
+    const std::uint8_t* data = nullptr;
     TextPos first = 0;
     TextPos end = 0;
+    std::uint8_t at(TextPos p) const { return data[p - first]; }
     bool is_line_break(TextPos p) const;
 };
 // Rows of the viewer are at most this many cells wide.
@@ -69,7 +70,11 @@ constexpr int CLIP_ROW_WIDTH = 50;
 // Where the row that begins at `start` ends (the next row's start); `end` for
 // the last row. Always past `start` unless `start` is `end`.
 TextPos clip_row_end(const ClipText& t, TextPos start);
-// The start of the row above the row that begins at `top` (`first` stays `first`).
-TextPos clip_row_above(const ClipText& t, TextPos top);
+// The start of the row `n` rows above the row that begins at `top`, or `first`
+// when there are fewer rows above. One pass over the lines involved.
+TextPos clip_rows_above(const ClipText& t, TextPos top, int n);
+inline TextPos clip_row_above(const ClipText& t, TextPos top) {
+    return clip_rows_above(t, top, 1);
+}
 
 }  // namespace tdx

@@ -16,7 +16,7 @@ using namespace test::keys;
 
 ClipText over(const std::string& s) {
     ClipText t;
-    t.at = [&s](TextPos p) { return std::uint8_t(s[p]); };
+    t.data = reinterpret_cast<const std::uint8_t*>(s.data());
     t.first = 0;
     t.end = s.size();
     return t;
@@ -78,8 +78,12 @@ TEST(ClipboardRows, GoingUpARowFindsThePreviousRowStart) {
         for (TextPos p = 0; p < t.end; p = clip_row_end(t, p)) starts.push_back(p);
         starts.push_back(t.end);
         EXPECT_EQ(clip_row_above(t, 0), 0u);
-        for (std::size_t i = 1; i < starts.size(); ++i)
+        for (std::size_t i = 1; i < starts.size(); ++i) {
             EXPECT_EQ(clip_row_above(t, starts[i]), starts[i - 1]) << "row " << i;
+            // Several rows at once, across lines, and more rows than there are.
+            for (std::size_t n : {2u, 5u, 13u})
+                EXPECT_EQ(clip_rows_above(t, starts[i], int(n)), i >= n ? starts[i - n] : 0u) << i << " up " << n;
+        }
     }
 }
 
