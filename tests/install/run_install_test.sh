@@ -101,7 +101,9 @@ check_installed_program() {
 # ---- build and install into a temporary prefix ------------------------------------
 echo "== install test: build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDRIX_TESTS=OFF -DTANDRIX_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+jobs="$(nproc)"
+[ "$jobs" -le 8 ] || jobs=8  # a shared machine: at most eight compilers
+cmake --build "$build" -j"$jobs" >/dev/null
 with_help=0
 if [ -f "$build/TANDRIX.HLP" ]; then with_help=1; fi
 
