@@ -71,8 +71,8 @@ Next cmd_count_words(Editor& ed) {
     const int half = std::max((NARROW_RIGHT - NARROW_LEFT) / 2, (text_width + 4) / 2);
     const int left = CENTRE - half;
     const int right = CENTRE + half;
-    const BoxSpec spec{std::uint8_t(left + 1), std::uint8_t(right - left - 2), 7, 5};
-    open_titled_box(ed, TITLE, spec, ColorRole::Box);
+    const BoxSpec box_spec{std::uint8_t(left + 1), std::uint8_t(right - left - 2), 7, 5};
+    open_titled_box(ed, TITLE, box_spec, ColorRole::Box);
     draw_ok_line(ed, ColorRole::Selected);
     ed.screen.current_role = ColorRole::Box;
     const int top = ed.screen.box.box_top;
