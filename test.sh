@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
-packages=(cmake g++ make libgtest-dev libgmock-dev zlib1g-dev libpng-dev tmux)
+packages=(cmake g++ make libgtest-dev libgmock-dev zlib1g-dev libpng-dev tmux groff-base mandoc man-db lintian dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -33,4 +33,5 @@ echo "== tests under the sanitizers"
 ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE e2e
 
+tests/install/run_install_test.sh
 echo "== all tests passed"

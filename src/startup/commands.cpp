@@ -11,6 +11,7 @@
 #include "startup/main_loop.h"
 #include "text/selection.h"
 #include "ui/message_box.h"
+#include "utils/utils.h"
 #include "utils/word_wrap_dialog.h"
 
 namespace tdx {
@@ -54,7 +55,7 @@ const MenuCommand COMMANDS[] = {
     {NONE, 'A', 'E', cmd_append, false},
     {NONE, 'P', 'E', cmd_paste, false},
     {NONE, 'L', 'E', cmd_clear_clipboard, false},
-    {NONE, 'D', 'E', not_available, false},  // display clipboard
+    {NONE, 'D', 'E', cmd_display_clipboard, false},
     {0x0D, 'M', 'E', cmd_toggle_select_mode, false},
     {0x06, 'F', 'S', cmd_find, false},
     {0x12, 'R', 'S', cmd_repeat_find, false},
@@ -62,13 +63,13 @@ const MenuCommand COMMANDS[] = {
     {0x10, 'P', 'P', not_available, false},  // print
     {0x16, 'V', 'P', not_available, false},  // view layout
     {NONE, 'D', 'P', not_available, false},  // print to display
-    {0x17, 'C', 'U', not_available, false},  // count words
+    {0x17, 'C', 'U', cmd_count_words, false},
     {0x0C, 'L', 'U', not_available, false},  // large type
     {NONE, '4', 'U', not_available, false},  // 43/50 lines
     {NONE, 'W', 'U', word_wrap_dialog, false},
     {NONE, 'M', 'U', not_available, false},  // set margins
-    {NONE, 'H', 'U', not_available, false},  // change case
-    {NONE, 'R', 'U', not_available, false},  // remove carriage returns
+    {NONE, 'H', 'U', cmd_change_case, false},
+    {NONE, 'R', 'U', cmd_remove_carriage_returns, false},
     {NONE, 'S', 'U', setup_dialog, false},
     {NONE, 'G', 'H', cmd_help_general, false},
     {NONE, 'E', 'H', cmd_help_editing, false},
