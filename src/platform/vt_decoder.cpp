@@ -675,7 +675,9 @@ void VtDecoder::function_key(Fn fn, Mods mods, int event, std::vector<InputEvent
         mods.alt = mods.alt || (external_flags_ & shift::ALT);
         if (mods.shift && (fn == Fn::F11 || fn == Fn::F12)) fn = fn == Fn::F11 ? Fn::F1 : Fn::F2;
     }
-    if (fn == Fn::F10 && config_.f10_is_alt_tap && !mods.shift && !mods.ctrl && !mods.alt) {
+    // F10 has no meaning of its own: it is pressing and releasing Alt alone, in
+    // every terminal (where a bare Alt can be seen as well as where it cannot).
+    if (fn == Fn::F10 && !mods.shift && !mods.ctrl && !mods.alt) {
         emit_alt_tap(out);
         return;
     }
@@ -770,6 +772,12 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
     paste_.clear();
     paste_.shrink_to_fit();
     if (rejected) ++rejected_chars_;  // one beep for the whole paste
+    if (config_.kitty_keyboard && (left_alt_ || right_alt_)) {
+        // A paste carries no modifiers; an Alt still held is a release lost to
+        // a focus change (Alt+Tab), so the next Alt press is seen as one.
+        left_alt_ = right_alt_ = false;
+        report_flags(out);
+    }
     if (!text.empty()) out.push_back(InputEvent::make_paste(std::move(text)));
 }
 

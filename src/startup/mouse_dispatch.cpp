@@ -16,7 +16,7 @@ void wait_button_release(Editor& ed) {
 }
 
 Next handle_mouse_click(Editor& ed) {
-    const MouseState m = ed.platform.mouse();
+    const MouseState m = ed.platform.mouse_state();
     const int row = m.y / 8;
     const int col = m.x / 8;
     if (row == menu_bar_row(ed)) {

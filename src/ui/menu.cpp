@@ -259,7 +259,9 @@ Next pull_down_loop(Editor& ed) {
     for (;;) {
         m.last_item[static_cast<std::size_t>(m.menu_index - 1)] = static_cast<std::uint8_t>(m.menu_item);
         const char letter = menu_letter(m.menu_index);
-        if (p.mouse_present() && !key_waiting(ed) && p.mouse().left_down) {
+        // The state as last taken: a press that read_key_or_mouse reported is
+        // tracked here, and its release (perhaps from the same read) after it.
+        if (p.mouse_present() && !key_waiting(ed) && p.mouse_state().left_down) {
             char run_letter = 0;
             switch (track_menu_press(ed, run_letter)) {
             case Press::Leave:
@@ -272,7 +274,7 @@ Next pull_down_loop(Editor& ed) {
                 continue;
             case Press::Stay:
                 // Held on the bar: wait for the pointer to move or the button to come up.
-                if (p.mouse().left_down && !key_waiting(ed)) wait_next_event(ed);
+                if (p.mouse_state().left_down && !key_waiting(ed)) wait_next_event(ed);
                 continue;
             }
         }

@@ -67,7 +67,6 @@ std::string decode(const std::string& bytes, DecoderConfig config = {}) {
 DecoderConfig kitty_config() {
     DecoderConfig c;
     c.kitty_keyboard = true;
-    c.f10_is_alt_tap = false;
     return c;
 }
 
@@ -207,7 +206,7 @@ TEST(VtDecoder, KittyProtocolTracksModifierKeys) {
         {"text of kitty and foot", "\x1b[97;;97u\x1b[97;1:1;97u", "1E/61 1E/61"},
         {"Shift+Enter", "\x1b[13;2u", "S02 1C/0D+02"},
         {"F1 press and release", "\x1b[P\x1b[1;1:3P", "3B/00"},
-        {"F10 is a key here", "\x1b[21~", "44/00"},
+        {"F10 is the Alt tap here too", "\x1b[21~\x1b[21;1:3~", "S08 S00"},
         {"keypad Enter and Home", "\x1b[57414u\x1b[57423u", "E0/0D 47/00"},
         {"keypad 7 with Num Lock", "\x1b[57406;129u", "S20 47/37"},
         {"keypad +", "\x1b[57413u", "4E/2B"},
@@ -221,7 +220,6 @@ TEST(VtDecoder, KittyProtocolTracksModifierKeys) {
 TEST(VtDecoder, LinuxConsoleModifiersComeFromThePolledState) {
     DecoderConfig console;
     console.external_modifiers = true;
-    console.f10_is_alt_tap = false;
     struct PolledCase {
         const char* what;
         std::uint8_t polled;
@@ -234,7 +232,7 @@ TEST(VtDecoder, LinuxConsoleModifiersComeFromThePolledState) {
         {"Ctrl+Enter is the page break", shift::CTRL, "\r", "1C/0A+04"},
         {"Shift+Del cuts", shift::RIGHT_SHIFT, "\x1b[3~", "53/E0+02"},
         {"Shift+F1 arrives as F11", shift::LEFT_SHIFT, "\x1b[23~", "54/00+02"},
-        {"F10 is a key: Alt is seen there", 0, "\x1b[21~", "44/00"},
+        {"F10 is the Alt tap here too", 0, "\x1b[21~", "S08 S00"},
         {"Alt+x ends with Alt still held", shift::ALT, "\x1bx", "S08 2D/00+08 S08"},
         {"letters keep their own form", shift::LEFT_SHIFT, "A", "1E/41"},
         {"a sequence's own modifiers win", shift::CTRL, "\x1b[1;2C", "4D/E0+02"},
