@@ -150,9 +150,18 @@ void Platform::flush_type_ahead() {
 
 MouseState Platform::mouse() {
     pump_input();
+    while (!queue_.empty() && queue_.front().kind == InputEvent::Kind::Wheel) pop_head();
     if (!queue_.empty() && queue_.front().kind == InputEvent::Kind::Mouse) apply_head_non_key();
     else key_ends_press();
     return mouse_;
+}
+
+int Platform::take_wheel() {
+    pump_input();
+    if (queue_.empty() || queue_.front().kind != InputEvent::Kind::Wheel) return 0;
+    const int notch = queue_.front().wheel;
+    pop_head();
+    return notch;
 }
 
 }  // namespace tdx

@@ -91,10 +91,12 @@ struct InputEvent {
         ShiftChange,  // the shift flags became `flags` (Alt taps, lock keys, modifier presses)
         Mouse,        // the mouse became `mouse`
         Paste,        // a block of pasted text, already in the code page (`text`)
+        Wheel,        // one notch of the mouse wheel: `wheel` -1 up (back), +1 down
     };
     Kind kind = Kind::Key;
     KeyEvent key{};
     std::uint8_t flags = 0;
+    std::int8_t wheel = 0;
     MouseState mouse{};
     std::string text;
 
@@ -115,6 +117,12 @@ struct InputEvent {
         InputEvent e;
         e.kind = Kind::Mouse;
         e.mouse = m;
+        return e;
+    }
+    static InputEvent make_wheel(int notch) {
+        InputEvent e;
+        e.kind = Kind::Wheel;
+        e.wheel = static_cast<std::int8_t>(notch < 0 ? -1 : 1);
         return e;
     }
     static InputEvent make_paste(std::string text) {
@@ -213,6 +221,9 @@ public:
     MouseState mouse();
     // The mouse state as last taken, without taking anything from the queue.
     MouseState mouse_state() const { return mouse_; }
+    // A wheel notch at the head of the queue: taken, -1 up or +1 down; 0 for
+    // none. Where nobody scrolls, mouse() takes wheel notches and drops them.
+    int take_wheel();
     // Input events taken from the queue so far (a measure of progress).
     std::uint64_t inputs_taken() const { return inputs_taken_; }
 

@@ -689,7 +689,12 @@ void VtDecoder::function_key(Fn fn, Mods mods, int event, std::vector<InputEvent
 
 void VtDecoder::sgr_mouse(const Params& p, bool release, std::vector<InputEvent>& out) {
     const long button = param(p, 0, 0, 0) & ~(4 | 8 | 16);  // without Shift, Alt, Ctrl
-    if (button & (64 | 128)) return;                         // wheel and extra buttons
+    if ((button & (64 | 128 | 32 | 3)) == 64 || (button & (64 | 128 | 32 | 3)) == 65) {
+        // The wheel: a notch up or down on its press (it has no release).
+        if (!release) out.push_back(InputEvent::make_wheel(button & 1 ? +1 : -1));
+        return;
+    }
+    if (button & (64 | 128)) return;                         // sideways wheel and extra buttons
     if ((button & 3) != 0) return;                           // only the left button
     const bool motion = button & 32;
     if (motion && !mouse_left_down_) return;
@@ -716,7 +721,11 @@ void VtDecoder::sgr_mouse(const Params& p, bool release, std::vector<InputEvent>
 
 void VtDecoder::x10_mouse(std::vector<InputEvent>& out) {
     const int button = x10_[0] - 32;
-    if (button < 0 || (button & (64 | 128))) return;
+    if (button < 0) return;
+    if (button & (64 | 128)) {
+        if ((button & (128 | 32 | 3)) <= 1) sgr_mouse(Params{{long(button)}, {0}, {0}}, false, out);  // the wheel
+        return;
+    }
     const bool release = (button & 3) == 3;
     if (!release && (button & 3) != 0) return;
     if (release && !mouse_left_down_) return;

@@ -169,6 +169,7 @@ Next run_menu_mode(Editor& ed) {
 Next poll(Editor& ed) {
     Platform& p = ed.platform;
     for (;;) {
+        if (const int notch = p.take_wheel()) return wheel_scroll(ed, notch);
         const bool button = p.mouse().left_down;  // also lets an unwatched mouse change pass
         if (p.mouse_present() && button) return handle_mouse_click(ed);
         if (poll_alt_change(ed)) {

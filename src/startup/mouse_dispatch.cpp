@@ -266,6 +266,38 @@ void wait_button_release(Editor& ed) {
     wait_button_up(ed);
 }
 
+Next wheel_scroll(Editor& ed, int notch) {
+    Document& d = ed.doc();
+    const int rows = text_rows(ed);
+    for (int i = 0; i < WHEEL_ROWS; ++i) {
+        if (notch > 0) {
+            if (last_text_row(ed) < 2) break;  // the text's last row is already at the top
+            scroll_up_one_row(ed);
+            const int row = ed.window.cursor_cell.row - 1;
+            if (row >= 1) {
+                ed.window.cursor_cell.row = static_cast<std::uint8_t>(row);
+            } else {
+                ed.window.prev_cursor_cell = ed.window.cursor_cell;
+                place_at_column(ed, 1, ed.window.wanted_column);  // the cursor stays in the window
+                update_selection(ed);
+            }
+        } else {
+            if (d.row_start[1] == d.text_start) break;
+            scroll_down_one_row(ed);
+            const int row = ed.window.cursor_cell.row + 1;
+            if (row <= std::min(rows, last_text_row(ed))) {
+                ed.window.cursor_cell.row = static_cast<std::uint8_t>(row);
+            } else {
+                ed.window.prev_cursor_cell = ed.window.cursor_cell;
+                place_at_column(ed, std::min(rows, last_text_row(ed)), ed.window.wanted_column);
+                update_selection(ed);
+            }
+        }
+    }
+    redraw_after_move(ed);
+    return Next::MainLoop;
+}
+
 Next handle_mouse_click(Editor& ed) {
     const MouseState m = ed.platform.mouse_state();
     const ScreenPos cell = cell_from_pixel(ed, m.x, m.y);

@@ -392,7 +392,8 @@ Next enter_menu_mode(Editor& ed) {
     draw_about_line(ed);
     const int bar_row = menu_bar_row(ed);
     for (;;) {
-        if (p.mouse_present() && p.mouse().left_down) {
+        const bool button_down = p.mouse().left_down;  // also takes mouse changes when nobody watches
+        if (p.mouse_present() && button_down) {
             const ScreenPos c = pointer_cell(ed);
             if (c.row != bar_row) return Next::RefreshAndLoop;
             if (const int t = menu_title_at(c.col)) return open_menu(ed, t);

@@ -14,7 +14,8 @@ namespace tdx {
 namespace {
 
 // Events in a compact form: "4D/E0+04" a key with flags, "S08" a shift change,
-// "M76,36d" a mouse event (d down, u up), "P'...'" a paste.
+// "M76,36d" a mouse event (d down, u up), "W-" / "W+" a wheel notch up or
+// down, "P'...'" a paste.
 std::string show(const std::vector<InputEvent>& events) {
     std::string s;
     char buf[64];
@@ -36,6 +37,9 @@ std::string show(const std::vector<InputEvent>& events) {
         case InputEvent::Kind::Mouse:
             std::snprintf(buf, sizeof buf, "M%d,%d%c", e.mouse.x, e.mouse.y, e.mouse.left_down ? 'd' : 'u');
             s += buf;
+            break;
+        case InputEvent::Kind::Wheel:
+            s += e.wheel < 0 ? "W-" : "W+";
             break;
         case InputEvent::Kind::Paste:
             s += "P'";
@@ -284,8 +288,10 @@ TEST(VtDecoder, MouseReportsAreLeftButtonPixels) {
         {"press at the top-left cell", "\x1b[<0;1;1M", "M4,4d"},
         {"press, drag, release", "\x1b[<0;10;5M\x1b[<32;12;5M\x1b[<0;12;5m", "M76,36d M92,36d M92,36u"},
         {"Ctrl+click is a click", "\x1b[<16;3;2M", "M20,12d"},
-        {"right and middle buttons and the wheel are ignored",
-         "\x1b[<2;3;3M\x1b[<2;3;3m\x1b[<1;3;3M\x1b[<64;3;3M\x1b[<65;3;3M", ""},
+        {"right and middle buttons and the sideways wheel are ignored",
+         "\x1b[<2;3;3M\x1b[<2;3;3m\x1b[<1;3;3M\x1b[<66;3;3M\x1b[<67;3;3M\x1b[<128;3;3M", ""},
+        {"the wheel is a notch up or down", "\x1b[<64;3;3M\x1b[<65;3;3M\x1b[<69;3;3M", "W- W+ W+"},
+        {"X10 wheel", "\x1b[M`!!\x1b[Ma!!", "W- W+"},
         {"motion without the left button is ignored", "\x1b[<32;5;5M", ""},
         {"beyond the grid is clamped", "\x1b[<0;200;90M", "M636,396d"},
         {"X10 form press and release", "\x1b[M !!\x1b[M#!!", "M4,4d M4,4u"},

@@ -176,6 +176,32 @@ TEST_F(MouseTest, LargeTypeCellsFromPixels) {
     EXPECT_EQ(text_cell_from_pixel(ed, 24, 20, 1).col, 3);
 }
 
+// The wheel (beyond the driver's one button): three rows a notch, the cursor
+// kept on its text while that stays in the window.
+TEST_F(MouseTest, TheWheelScrollsThreeRowsANotch) {
+    h.write_file("t.txt", numbered_lines(100));
+    p.key(DOWN);
+    p.event(InputEvent::make_wheel(+1));
+    p.check([&] {
+        EXPECT_EQ(h.row(1).substr(0, 8), " line 4 ");
+        EXPECT_EQ(cursor_row(), 1) << "the cursor's line left the window: it stays on the first row";
+        EXPECT_EQ(h.editor().doc().cursor - h.editor().doc().text_start, 3u * 8u);
+    });
+    p.event(InputEvent::make_wheel(+1));
+    p.event(InputEvent::make_wheel(-1));
+    p.check([&] {
+        EXPECT_EQ(h.row(1).substr(0, 8), " line 4 ");
+        EXPECT_EQ(cursor_row(), 4) << "the cursor stays on its line";
+    });
+    p.event(InputEvent::make_wheel(-1));
+    p.event(InputEvent::make_wheel(-1));  // at the top already
+    p.check([&] { EXPECT_EQ(h.row(1).substr(0, 8), " line 1 "); });
+    p.type("x");
+    EXPECT_FALSE(h.start_and_run({"t.txt"}));
+    EXPECT_EQ(h.text().substr(0, 16), "line 1\r\nline 2\r\n");
+    EXPECT_EQ(h.text().substr(48, 7), "xline 7") << "typed where the cursor stayed";
+}
+
 // Reports no mouse driver would send, each through the real decoder and then
 // keys: the editor still types them and Ctrl+X ends it.
 TEST_F(MouseTest, HostileReportsNeverStopTheKeys) {
