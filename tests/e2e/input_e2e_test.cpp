@@ -121,5 +121,43 @@ TEST_F(InputE2e, AClickInOneReadActsInMenusAndBoxes) {
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
 }
 
+// The mouse as a person uses it, one report at a time: a click places the
+// cursor, a drag selects, a press on a menu title pulls the menu down, the
+// menu follows the held button and the release on an item runs it.
+TEST_F(InputE2e, ClickDragAndAMenuChosenWhileHeld) {
+    TmuxSession s(editor_command("printf 'alpha beta gamma\\r\\n' > t.txt; ", "t.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) t.txt")) << s.capture();
+    s.paste_raw(sgr(1, 7, true));  // on "b"
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(1, 7, false));
+    s.send_text("X");
+    ASSERT_TRUE(s.wait_for_text("alpha Xbeta")) << s.capture();
+    s.paste_raw(sgr(1, 8, true));  // from "b" of beta ...
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<32;10;2M");
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<32;12;2M");  // ... to its "a"
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(1, 11, false));
+    ::usleep(50 * 1000);
+    s.send_keys({"S-Delete"});  // cut the highlighted range
+    ASSERT_TRUE(s.wait_for_text("alpha X gamma")) << s.capture();
+
+    s.paste_raw(sgr(0, 15, true));  // press on Search and hold
+    ASSERT_TRUE(s.wait_for_text("Repeat Last Find")) << s.capture();
+    s.paste_raw("\x1b[<32;17;2M");  // down onto the menu ...
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<32;17;3M");  // ... to Find...
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(2, 16, false));
+    ASSERT_TRUE(s.wait_for_text("Find:")) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Find:")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
 }  // namespace
 }  // namespace tdx::test

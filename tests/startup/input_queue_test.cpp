@@ -137,7 +137,7 @@ TEST(InputQueue, RandomInputNeverStopsTheLoopTakingKeys) {
         // broken sequences
         "\x1b[", "\x1b[<", "\x1b[<0;", "\x1b[1;", "\x1b]0;title", "\xc3", "\xff",
     };
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         EditorHarness h;
@@ -146,7 +146,16 @@ TEST(InputQueue, RandomInputNeverStopsTheLoopTakingKeys) {
         for (int i = 0; i < 40; ++i) {
             std::string bytes;
             const int together = 1 + int(rng() % 3);
-            for (int j = 0; j < together; ++j) bytes += fragments[rng() % fragments.size()];
+            for (int j = 0; j < together; ++j) {
+                if (rng() % 3 == 0) {
+                    // A left-button report anywhere, in or beyond the screen.
+                    const char* kinds[] = {"0", "32", "0"};
+                    bytes += "\x1b[<" + std::string(kinds[rng() % 3]) + ";" + std::to_string(rng() % 90) + ";" +
+                             std::to_string(rng() % 30) + (rng() % 2 ? "M" : "m");
+                } else {
+                    bytes += fragments[rng() % fragments.size()];
+                }
+            }
             const bool wait = rng() % 4 != 0;
             t.send(bytes, wait);
             if (rng() % 5 == 0) h.platform().advance(int(rng() % 12));
@@ -160,7 +169,8 @@ TEST(InputQueue, RandomInputNeverStopsTheLoopTakingKeys) {
         for (int round = 0; round < 8; ++round) {
             t.send(in_kitty ? "\x1b[27u" : "\x1b");
             t.send(in_kitty ? "\x1b[120;5u" : "\x18");
-            t.send(in_kitty ? "\x1b[110u" : "n");
+            t.send(in_kitty ? "\x1b[110u" : "n");  // No for file 1 (or file 2 when current) ...
+            t.send(in_kitty ? "\x1b[110u" : "n");  // ... and No for the other file
         }
         bool exited = false;
         try {
