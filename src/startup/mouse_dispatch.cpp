@@ -117,7 +117,8 @@ bool press_scroll_bar(Editor& ed, const WindowGeometry& g, int row) {
 // text row, column clamped to the row's end by the placement).
 void place_at_cell(Editor& ed, WindowCell c) {
     const int row = std::clamp(c.row, 1, std::max(last_text_row(ed), 1));
-    const int col = std::max(c.col, 0);
+    // The scroll bar's column is not text: the pointer there is the last column.
+    const int col = std::clamp(c.col, 0, int(ed.doc().last_view_column));
     ed.window.prev_cursor_cell = ed.window.cursor_cell;
     place_at_column(ed, row, col);
     ed.window.wanted_column = ed.window.cursor_cell.col;

@@ -112,6 +112,20 @@ TEST_F(DialogInputTest, AClickInOneReadActsInMenusAndBoxes) {
     EXPECT_TRUE(h.start_and_run()) << "No answered: the editor ends without saving\n" << h.screen();
 }
 
+TEST_F(DialogInputTest, AClickInOneReadActsInTheFileDialog) {
+    h.write_file("a.txt", "A");
+    h.write_file("b.txt", "B");
+    p.key(CTRL_O);
+    quick_click(p, 8, 14);   // the file list's first item: the list takes the focus
+    quick_click(p, 9, 14);   // the second item is marked
+    quick_click(p, 9, 14);   // a click on the marked item opens it
+    p.check([&] { EXPECT_EQ(h.text(), "B") << h.screen(); });
+    p.key(CTRL_O);
+    quick_click(p, 20, 42);  // < Cancel >
+    p.check([&] { EXPECT_FALSE(screen_has("File Name:")) << h.screen(); });
+    EXPECT_FALSE(h.start_and_run());
+}
+
 TEST_F(DialogInputTest, AClickOnATitleInOneReadFromTheEditingScreen) {
     quick_click(p, 0, 9);  // Edit
     quick_click(p, 0, 3);  // File, while Edit is pulled down
