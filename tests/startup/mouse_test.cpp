@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/vt_decoder.h"
+#include "screen/row_layout.h"
+#include "screen/split_screen.h"
 #include "startup/mouse_dispatch.h"
 #include "support/editor_harness.h"
 #include "support/keys.h"
@@ -161,6 +163,29 @@ TEST_F(MouseTest, TheDividerRowIsWindowOnesPositionBarWhileFileOneIsCurrent) {
         EXPECT_EQ(cursor(), 1u);
     });
     EXPECT_FALSE(h.start_and_run({"a.txt", "b.txt"}));
+}
+
+// The document switched to large type as the display-mode command will do it
+// (the document's mode and the layout); a press at pixel x 24 is large column 1.
+TEST_F(MouseTest, APressInLargeTypeLandsInTheLargeCell) {
+    h.write_file("t.txt", "abcdef\r\nghijkl\r\n");
+    p.check([&] {
+        ed.doc().video_mode = VIDEO_MODE_GRAPHICS;
+        ed.screen.screen_mode = VIDEO_MODE_GRAPHICS;
+        p.set_video_mode(VIDEO_MODE_GRAPHICS);
+        select_doc_layout(ed);
+        relayout_window(ed);
+    });
+    p.mouse_at(24, 20, true);  // large row 1, large column 1
+    p.mouse_at(24, 20, false);
+    p.check([&] { EXPECT_EQ(cursor(), 1u); });
+    p.mouse_at(8 + 16 * 3 + 2, 16 * 2 + 4, true);  // large row 2, column 3
+    p.mouse_at(8 + 16 * 3 + 2, 16 * 2 + 4, false);
+    p.check([&] { EXPECT_EQ(cursor(), 8u + 3u); });
+    p.mouse_at(4, 16 * 2 + 4, true);  // left of the first large column: column 0
+    p.mouse_at(4, 16 * 2 + 4, false);
+    p.check([&] { EXPECT_EQ(cursor(), 8u); });
+    EXPECT_FALSE(h.start_and_run({"t.txt"}));
 }
 
 TEST_F(MouseTest, LargeTypeCellsFromPixels) {
