@@ -75,7 +75,7 @@ template <typename Pass>
 Key wait_key_or_button(Editor& ed, bool watch_mouse, bool pastes, Pass each_pass) {
     Platform& p = ed.platform;
     const bool mouse = watch_mouse && p.mouse_present();
-    const bool was_down = mouse && p.mouse_state().left_down;
+    const bool button_was_down = mouse && p.mouse_state().left_down;
     for (;;) {
         p.shift_flags();
         if (p.paste_waiting()) {
@@ -88,7 +88,7 @@ Key wait_key_or_button(Editor& ed, bool watch_mouse, bool pastes, Pass each_pass
             continue;
         }
         if (p.key_waiting()) {
-            if (mouse && was_down && !p.mouse_state().left_down) {
+            if (mouse && button_was_down && !p.mouse_state().left_down) {
                 // The key ended a press that the caller saw: it counts as the release.
                 Key k;
                 k.extended = true;
@@ -99,7 +99,7 @@ Key wait_key_or_button(Editor& ed, bool watch_mouse, bool pastes, Pass each_pass
         }
         if (mouse) {
             const MouseState m = p.mouse();
-            if (m.left_down != was_down) {
+            if (m.left_down != button_was_down) {
                 Key k;
                 k.extended = true;
                 k.mouse = true;
