@@ -783,9 +783,11 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
     if (rejected) ++rejected_chars_;  // one beep for the whole paste
     if (config_.kitty_keyboard && (left_alt_ || right_alt_)) {
         // A paste carries no modifiers; an Alt still held is a release lost to
-        // a focus change (Alt+Tab), so the next Alt press is seen as one.
+        // a focus change (Alt+Tab). The platform lets Alt go when it sees the
+        // paste (no shift change is sent: it would read as an Alt tap before
+        // the paste); here the next Alt press is then seen as one.
         left_alt_ = right_alt_ = false;
-        report_flags(out);
+        reported_flags_ = tracked_flags();
     }
     if (!text.empty()) out.push_back(InputEvent::make_paste(std::move(text)));
 }

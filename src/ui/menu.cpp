@@ -402,7 +402,14 @@ Next enter_menu_mode(Editor& ed) {
             if (!ed.loop.alt_down && --m.alt_taps_left <= 0) return Next::RefreshAndLoop;
             continue;
         }
-        if (p.paste_waiting()) return Next::RefreshAndLoop;  // the main loop inserts it
+        if (p.paste_waiting()) {
+            // While Alt's release is awaited (a release a focus change may have
+            // lost), the paste ends the wait and the main loop inserts it; the
+            // menu bar itself takes no text.
+            if (ed.loop.alt_down) return Next::RefreshAndLoop;
+            p.take_paste();
+            continue;
+        }
         // The platform's own test: it leaves Alt changes for poll_alt_change.
         if (!p.key_waiting()) {
             p.wait_event_or_tick();

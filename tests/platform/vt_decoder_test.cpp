@@ -216,6 +216,8 @@ TEST(VtDecoder, KittyProtocolTracksModifierKeys) {
         {"keypad +", "\x1b[57413u", "4E/2B"},
         {"Alt in the old form is still wrapped", "\x1bx", "S08 2D/00+08 S00"},
         {"a lost Alt release is mended by the next key", "\x1b[57443u\x1b[97u", "S08 S00 1E/61"},
+        {"a paste lets a held Alt go: its next press is seen",
+         "\x1b[57443u\x1b[200~x\x1b[201~\x1b[57443u\x1b[57443;1:3u", "S08 P'x' S08 S00"},
     }, kitty_config());
 }
 

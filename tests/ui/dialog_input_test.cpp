@@ -90,6 +90,10 @@ TEST_F(DialogInputTest, APasteWhereNoTextIsTakenIsIgnored) {
         EXPECT_FALSE(screen_has("Find:")) << h.screen();
     });
     p.key(ESC);
+    p.alt_tap();  // the menu bar is active: it takes no text either
+    p.paste("pasted\r\n");
+    p.check([&] { EXPECT_EQ(h.row_text(24, 3, 21), "Tandrix Editor 3.5a") << h.screen(); });
+    p.key(ESC);
     p.type("z");
     EXPECT_FALSE(h.start_and_run());
     EXPECT_EQ(h.text(), "xz");
