@@ -205,12 +205,12 @@ bool in_other_window(const Editor& ed, int y, int row) {
     const int other = current == 1 ? 2 : 1;
     const bool cur_large = large_type(ed.text.docs[static_cast<std::size_t>(current - 1)]);
     const bool other_large = large_type(ed.text.docs[static_cast<std::size_t>(other - 1)]);
-    if (cur_large != other_large) {
-        if (current == 1) return y >= (other_large ? 108 : 104);
-        return other_large ? (y >= 12 && y <= 91) : y < 96;
-    }
     const WindowGeometry og = geometry_of(ed, other);
-    return row >= og.cell_top && row <= og.cell_bottom;
+    // The other window's status row does nothing.
+    if (row < og.cell_top || row > og.cell_bottom) return false;
+    if (cur_large == other_large) return true;
+    if (current == 1) return y >= (other_large ? 108 : 104);
+    return other_large ? (y >= 12 && y <= 91) : y < 96;
 }
 
 // A press in the other window: it becomes current; after the release the

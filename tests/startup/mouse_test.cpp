@@ -162,6 +162,11 @@ TEST_F(MouseTest, TheDividerRowIsWindowOnesPositionBarWhileFileOneIsCurrent) {
         EXPECT_EQ(ed.text.current_doc, 1);
         EXPECT_EQ(cursor(), 1u);
     });
+    click(24, 78);  // window 2's status row does nothing while file 1 is current
+    p.check([&] {
+        EXPECT_EQ(ed.text.current_doc, 1);
+        EXPECT_EQ(cursor(), 1u);
+    });
     EXPECT_FALSE(h.start_and_run({"a.txt", "b.txt"}));
 }
 
