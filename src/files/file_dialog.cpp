@@ -538,7 +538,7 @@ private:
         ed_.dialog.mouse_action = 0;
         Key k = read_dialog_key(ed_);
         if (k.mouse) {
-            if (!ed_.platform.mouse().left_down) return;  // a release ends a press handled before
+            if (!ed_.platform.mouse_state().left_down) return;  // a release ends a press handled before
             const ScreenPos cell = pointer_cell(ed_);
             act(hotspot_dispatch(ed_, cell.row, cell.col));
             return;

@@ -73,7 +73,16 @@ void HeadlessPlatform::check(std::function<void()> fn) {
     script_.push_back(std::move(s));
 }
 
+void HeadlessPlatform::pump_input() {
+    if (inputs_taken_ != taken_at_last_look_) {
+        taken_at_last_look_ = inputs_taken_;
+        looks_ = 0;
+    }
+    if (++looks_ > stall_limit_) throw InputStalled();
+}
+
 void HeadlessPlatform::take_step() {
+    looks_ = 0;
     if (script_pos_ >= script_.size()) throw ScriptEnded();
     Step& s = script_[script_pos_];
     if (s.check) {

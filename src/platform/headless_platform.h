@@ -19,6 +19,12 @@ struct ScriptEnded : std::runtime_error {
     ScriptEnded() : std::runtime_error("headless script used up") {}
 };
 
+// The editor looked at its input this many times without taking an event or
+// waiting for the script: it spins and would ignore every key.
+struct InputStalled : std::runtime_error {
+    InputStalled() : std::runtime_error("the editor spins without taking its input") {}
+};
+
 class HeadlessPlatform : public Platform {
 public:
     HeadlessPlatform();
@@ -52,6 +58,9 @@ public:
     // Runs `fn` when the editor next waits (after all earlier steps were used).
     void check(std::function<void()> fn);
     bool script_done() const { return script_pos_ >= script_.size(); }
+    // Looks at the input (of any service) allowed between two events taken or
+    // two script steps before InputStalled is thrown.
+    void set_stall_limit(std::uint64_t looks) { stall_limit_ = looks; }
 
     // ---- inspection ----------------------------------------------------------
     // One UTF-8 string per screen row (code page glyphs).
@@ -78,6 +87,7 @@ public:
     int code_page() override { return code_page_; }
 
 protected:
+    void pump_input() override;
     void wait_for_input() override;
 
 private:
@@ -92,6 +102,9 @@ private:
 
     std::vector<Step> script_;
     std::size_t script_pos_ = 0;
+    std::uint64_t stall_limit_ = 2'000'000;
+    std::uint64_t looks_ = 0;
+    std::uint64_t taken_at_last_look_ = 0;
     std::uint32_t clock_ = 0;
     AdapterClass adapter_ = AdapterClass::Vga;
     KeyboardAbilities keyboard_{};

@@ -9,10 +9,12 @@ void Platform::set_video_mode(std::uint8_t mode) {
     text_rows_ = 25;
     for (Cell& c : text.cells) c = Cell{' ', 0x07};
     graphics.bytes.fill(0);
+    clamp_mouse();
 }
 
 void Platform::set_text_rows(int rows) {
     text_rows_ = rows;
+    clamp_mouse();
 }
 
 void Platform::scroll_rect(int top, int left, int bottom, int right, int lines, std::uint8_t fill_attr) {
@@ -40,14 +42,36 @@ void Platform::scroll_rect(int top, int left, int bottom, int right, int lines, 
     }
 }
 
+void Platform::pop_head() {
+    queue_.pop_front();
+    ++inputs_taken_;
+}
+
+void Platform::clamp_mouse() {
+    // A terminal's report can lie outside the screen (after a resize, or bytes
+    // from a confused terminal): the pointer stays on the grid in use.
+    const int max_y = (text_rows_ > 0 ? text_rows_ : 25) * 8 - 1;
+    if (mouse_.x < 0) mouse_.x = 0;
+    if (mouse_.x > GRAPHICS_WIDTH - 1) mouse_.x = GRAPHICS_WIDTH - 1;
+    if (mouse_.y < 0) mouse_.y = 0;
+    if (mouse_.y > max_y) mouse_.y = max_y;
+}
+
 void Platform::apply_head_non_key() {
     InputEvent& e = queue_.front();
     if (e.kind == InputEvent::Kind::ShiftChange) {
         flags_ = e.flags;
     } else if (e.kind == InputEvent::Kind::Mouse) {
         mouse_ = e.mouse;
+        clamp_mouse();
     }
-    queue_.pop_front();
+    pop_head();
+}
+
+void Platform::key_ends_press() {
+    if (!mouse_.left_down || queue_.empty()) return;
+    const InputEvent::Kind k = queue_.front().kind;
+    if (k == InputEvent::Kind::Key || k == InputEvent::Kind::Paste) mouse_.left_down = false;
 }
 
 std::uint8_t Platform::shift_flags() {
@@ -58,6 +82,7 @@ std::uint8_t Platform::shift_flags() {
 
 bool Platform::key_waiting() {
     pump_input();
+    key_ends_press();
     return !queue_.empty() && (queue_.front().kind == InputEvent::Kind::Key ||
                                queue_.front().kind == InputEvent::Kind::Paste);
 }
@@ -69,42 +94,40 @@ bool Platform::event_waiting() {
 
 bool Platform::paste_waiting() {
     pump_input();
-    return !queue_.empty() && queue_.front().kind == InputEvent::Kind::Paste;
+    key_ends_press();
+    if (queue_.empty() || queue_.front().kind != InputEvent::Kind::Paste) return false;
+    flags_ = std::uint8_t(flags_ & ~shift::ALT);
+    return true;
 }
 
 std::string Platform::take_paste() {
     if (!paste_waiting()) return {};
     std::string text = std::move(queue_.front().text);
-    queue_.pop_front();
+    pop_head();
     return text;
 }
 
 KeyEvent Platform::read_key() {
     for (;;) {
         pump_input();
+        key_ends_press();
         while (!queue_.empty() && queue_.front().kind != InputEvent::Kind::Key) {
             if (queue_.front().kind == InputEvent::Kind::Paste) {
-                // A paste read as keys: its first byte becomes a key, the rest stays.
-                InputEvent& p = queue_.front();
-                if (p.text.empty()) {
-                    queue_.pop_front();
-                    continue;
-                }
-                const std::uint8_t ch = static_cast<std::uint8_t>(p.text[0]);
-                p.text.erase(0, 1);
-                if (p.text.empty()) queue_.pop_front();
-                if (ch == '\r' || ch == '\n') return KeyEvent{0x1C, 0x0D};
-                if (ch == '\t') return KeyEvent{0x0F, 0x09};
-                return KeyEvent{0, ch};
+                // A reader of keys takes no text: the paste is dropped, never
+                // typed (its line breaks would answer boxes as Enter).
+                flags_ = std::uint8_t(flags_ & ~shift::ALT);
+                pop_head();
+            } else {
+                apply_head_non_key();
             }
-            apply_head_non_key();
+            key_ends_press();
         }
         if (!queue_.empty()) break;
         present();
         wait_for_input();
     }
     InputEvent e = queue_.front();
-    queue_.pop_front();
+    pop_head();
     if (!keyboard_abilities().bare_alt)
         flags_ = std::uint8_t((flags_ & ~(shift::RIGHT_SHIFT | shift::LEFT_SHIFT | shift::CTRL)) |
                               (e.flags & (shift::RIGHT_SHIFT | shift::LEFT_SHIFT | shift::CTRL)));
@@ -113,9 +136,13 @@ KeyEvent Platform::read_key() {
 
 void Platform::flush_type_ahead() {
     pump_input();
+    key_ends_press();
     std::deque<InputEvent> kept;
     for (InputEvent& e : queue_) {
-        if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Paste) continue;
+        if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Paste) {
+            ++inputs_taken_;
+            continue;
+        }
         kept.push_back(std::move(e));
     }
     queue_.swap(kept);
@@ -123,8 +150,18 @@ void Platform::flush_type_ahead() {
 
 MouseState Platform::mouse() {
     pump_input();
+    while (!queue_.empty() && queue_.front().kind == InputEvent::Kind::Wheel) pop_head();
     if (!queue_.empty() && queue_.front().kind == InputEvent::Kind::Mouse) apply_head_non_key();
+    else key_ends_press();
     return mouse_;
+}
+
+int Platform::take_wheel() {
+    pump_input();
+    if (queue_.empty() || queue_.front().kind != InputEvent::Kind::Wheel) return 0;
+    const int notch = queue_.front().wheel;
+    pop_head();
+    return notch;
 }
 
 }  // namespace tdx

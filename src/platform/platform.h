@@ -91,10 +91,12 @@ struct InputEvent {
         ShiftChange,  // the shift flags became `flags` (Alt taps, lock keys, modifier presses)
         Mouse,        // the mouse became `mouse`
         Paste,        // a block of pasted text, already in the code page (`text`)
+        Wheel,        // one notch of the mouse wheel: `wheel` -1 up (back), +1 down
     };
     Kind kind = Kind::Key;
     KeyEvent key{};
     std::uint8_t flags = 0;
+    std::int8_t wheel = 0;
     MouseState mouse{};
     std::string text;
 
@@ -115,6 +117,12 @@ struct InputEvent {
         InputEvent e;
         e.kind = Kind::Mouse;
         e.mouse = m;
+        return e;
+    }
+    static InputEvent make_wheel(int notch) {
+        InputEvent e;
+        e.kind = Kind::Wheel;
+        e.wheel = static_cast<std::int8_t>(notch < 0 ? -1 : 1);
         return e;
     }
     static InputEvent make_paste(std::string text) {
@@ -142,6 +150,9 @@ struct TerminalSize {
 // The platform. Video memory is plain memory here; the implementations present it.
 // Input is one ordered queue of events: each service looks only at the head, so
 // a key, an Alt tap and a mouse change are seen in the order they happened.
+// Terminal reports are not a driver: a release can be lost, so a key or a paste
+// found waiting while the left button is down ends the press (counts as its
+// release), and positions are clamped to the screen as they are taken.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -188,7 +199,8 @@ public:
     std::uint8_t shift_flags();
     // A key is at the head of the queue (after consuming any ShiftChange before it).
     bool key_waiting();
-    // Blocks for a key (consuming shift and mouse events before it); its modifier
+    // Blocks for a key (consuming shift and mouse events before it, and pastes,
+    // which only a text field takes and which never act as keys); its modifier
     // bits become bits 0-3 of the shift flags where the terminal cannot report
     // modifier presses of its own.
     KeyEvent read_key();
@@ -196,14 +208,24 @@ public:
     bool event_waiting();
     // Discards all pending keys and pastes (type-ahead flush).
     void flush_type_ahead();
-    // A paste block at the head of the queue: taken whole.
+    // A paste block at the head of the queue: taken whole. A waiting paste ends
+    // any hold of Alt: it carries no modifiers, and a terminal that reports
+    // Alt's press may have lost its release to a focus change.
     bool paste_waiting();
     std::string take_paste();
 
     // ---- mouse -------------------------------------------------------------
     virtual bool mouse_present() const = 0;
-    // The mouse state; a Mouse event at the head of the queue is applied first.
+    // The mouse state; a Mouse event at the head of the queue is taken and
+    // applied first (one per call, so a press and its release are two looks).
     MouseState mouse();
+    // The mouse state as last taken, without taking anything from the queue.
+    MouseState mouse_state() const { return mouse_; }
+    // A wheel notch at the head of the queue: taken, -1 up or +1 down; 0 for
+    // none. Where nobody scrolls, mouse() takes wheel notches and drops them.
+    int take_wheel();
+    // Input events taken from the queue so far (a measure of progress).
+    std::uint64_t inputs_taken() const { return inputs_taken_; }
 
     // ---- files -------------------------------------------------------------
     virtual FileServices& files() = 0;
@@ -234,6 +256,7 @@ protected:
     virtual void wait_for_input() = 0;
 
     std::deque<InputEvent> queue_;
+    std::uint64_t inputs_taken_ = 0;
     std::uint8_t flags_ = 0;
     MouseState mouse_{};
     std::uint8_t video_mode_ = VIDEO_MODE_COLOR;
@@ -243,6 +266,10 @@ protected:
 
 private:
     void apply_head_non_key();
+    void pop_head();
+    // A key or paste at the head while the button is down: the press ends.
+    void key_ends_press();
+    void clamp_mouse();
 };
 
 }  // namespace tdx

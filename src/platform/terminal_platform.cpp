@@ -357,7 +357,6 @@ bool TerminalPlatform::start(std::string& error) {
     DecoderConfig config;
     config.code_page = code_page_;
     config.kitty_keyboard = kitty_keyboard_;
-    config.f10_is_alt_tap = !abilities_.bare_alt;
     config.external_modifiers = console_state_;
     decoder_.configure(config);
     read_size();  // also gives the decoder the cell size in pixels

@@ -675,7 +675,9 @@ void VtDecoder::function_key(Fn fn, Mods mods, int event, std::vector<InputEvent
         mods.alt = mods.alt || (external_flags_ & shift::ALT);
         if (mods.shift && (fn == Fn::F11 || fn == Fn::F12)) fn = fn == Fn::F11 ? Fn::F1 : Fn::F2;
     }
-    if (fn == Fn::F10 && config_.f10_is_alt_tap && !mods.shift && !mods.ctrl && !mods.alt) {
+    // F10 has no meaning of its own: it is pressing and releasing Alt alone, in
+    // every terminal (where a bare Alt can be seen as well as where it cannot).
+    if (fn == Fn::F10 && !mods.shift && !mods.ctrl && !mods.alt) {
         emit_alt_tap(out);
         return;
     }
@@ -687,7 +689,12 @@ void VtDecoder::function_key(Fn fn, Mods mods, int event, std::vector<InputEvent
 
 void VtDecoder::sgr_mouse(const Params& p, bool release, std::vector<InputEvent>& out) {
     const long button = param(p, 0, 0, 0) & ~(4 | 8 | 16);  // without Shift, Alt, Ctrl
-    if (button & (64 | 128)) return;                         // wheel and extra buttons
+    if ((button & (64 | 128 | 32 | 3)) == 64 || (button & (64 | 128 | 32 | 3)) == 65) {
+        // The wheel: a notch up or down on its press (it has no release).
+        if (!release) out.push_back(InputEvent::make_wheel(button & 1 ? +1 : -1));
+        return;
+    }
+    if (button & (64 | 128)) return;                         // sideways wheel and extra buttons
     if ((button & 3) != 0) return;                           // only the left button
     const bool motion = button & 32;
     if (motion && !mouse_left_down_) return;
@@ -714,7 +721,11 @@ void VtDecoder::sgr_mouse(const Params& p, bool release, std::vector<InputEvent>
 
 void VtDecoder::x10_mouse(std::vector<InputEvent>& out) {
     const int button = x10_[0] - 32;
-    if (button < 0 || (button & (64 | 128))) return;
+    if (button < 0) return;
+    if (button & (64 | 128)) {
+        if ((button & (128 | 32 | 3)) <= 1) sgr_mouse(Params{{long(button)}, {0}, {0}}, false, out);  // the wheel
+        return;
+    }
     const bool release = (button & 3) == 3;
     if (!release && (button & 3) != 0) return;
     if (release && !mouse_left_down_) return;
@@ -770,6 +781,14 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
     paste_.clear();
     paste_.shrink_to_fit();
     if (rejected) ++rejected_chars_;  // one beep for the whole paste
+    if (config_.kitty_keyboard && (left_alt_ || right_alt_)) {
+        // A paste carries no modifiers; an Alt still held is a release lost to
+        // a focus change (Alt+Tab). The platform lets Alt go when it sees the
+        // paste (no shift change is sent: it would read as an Alt tap before
+        // the paste); here the next Alt press is then seen as one.
+        left_alt_ = right_alt_ = false;
+        reported_flags_ = tracked_flags();
+    }
     if (!text.empty()) out.push_back(InputEvent::make_paste(std::move(text)));
 }
 

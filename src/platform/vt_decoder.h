@@ -35,8 +35,6 @@ struct DecoderConfig {
     // locks) come from them. Otherwise every Alt combination is wrapped in an
     // Alt-down and Alt-up change so that the menu bar sees Alt.
     bool kitty_keyboard = false;
-    // No bare Alt can be seen at all: F10 stands for pressing and releasing Alt.
-    bool f10_is_alt_tap = true;
     // The Linux console: its sequences carry no modifiers, so the modifiers of
     // a function or editing key come from the shift state polled outside
     // (set_external_flags); its Shift+F1 and Shift+F2 arrive as F11 and F12.

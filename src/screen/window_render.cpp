@@ -271,7 +271,7 @@ void scroll_down_one_row(Editor& ed) {
     ed.window.prev_cursor_cell = ScreenPos{2, 0};
 }
 
-void draw_window_scroll_bar(Editor& ed) {
+int window_scroll_thumb_row(const Editor& ed) {
     const Document& d = ed.doc();
     const WindowGeometry g = window_geometry(ed);
     std::uint64_t size = d.text_end - d.text_start;
@@ -280,9 +280,14 @@ void draw_window_scroll_bar(Editor& ed) {
         size /= PARAGRAPH;
         pos /= PARAGRAPH;
     }
+    return g.cell_top + scroll_thumb_offset(pos, size, g.cell_top, g.cell_bottom);
+}
+
+void draw_window_scroll_bar(Editor& ed) {
+    const WindowGeometry g = window_geometry(ed);
     ed.screen.large_cell = false;
     ed.screen.current_role = ColorRole::Status;
-    const int thumb = g.cell_top + scroll_thumb_offset(pos, size, g.cell_top, g.cell_bottom);
+    const int thumb = window_scroll_thumb_row(ed);
     draw_scroll_bar(ed, g.cell_top, g.cell_bottom, SCROLL_BAR_COL, thumb);
     put_cell(ed, cell_at(thumb, SCROLL_BAR_COL), ' ', ColorRole::Text);
 }

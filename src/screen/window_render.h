@@ -17,6 +17,8 @@ void redraw_windows(Editor& ed);
 void scroll_up_one_row(Editor& ed);
 void scroll_down_one_row(Editor& ed);
 void draw_window_scroll_bar(Editor& ed);
+// The screen row of the current window's scroll box (as draw_window_scroll_bar draws it).
+int window_scroll_thumb_row(const Editor& ed);
 // The geometry of the current window.
 WindowGeometry window_geometry(const Editor& ed);
 // Screen row of window row n of the current window (split screen included); a

@@ -232,7 +232,7 @@ private:
     // pointer act (a fresh press, so a press outside the box beeps); a release
     // does nothing.
     Step press_step() {
-        if (!ed_.platform.mouse().left_down) return Step{};
+        if (!ed_.platform.mouse_state().left_down) return Step{};
         ed_.dialog.mouse_action = 0;
         const ScreenPos cell = pointer_cell(ed_);
         return from_hotspot(hotspot_dispatch(ed_, cell.row, cell.col));
@@ -286,7 +286,9 @@ private:
             show_field(element_);
             return field_step(end);
         }
-        if (const std::optional<int> a = poll_mouse_click(ed_)) return from_hotspot(*a);
+        // A press held where no hot spot acts waits for the next change below
+        // (returning at once would look at the same held button for ever).
+        if (const std::optional<int> a = poll_mouse_click(ed_); a && *a != action::NONE) return from_hotspot(*a);
         d.mouse_action = 0;
         return button_step(read_dialog_key(ed_));
     }

@@ -67,18 +67,39 @@ char alt_letter(std::uint8_t scan_code) {
 namespace {
 
 // Waits for a key or, with a mouse, a change of the left button. `each_pass`
-// runs on every pass while waiting.
+// runs on every pass while waiting. The change is taken from the queue: the
+// caller finds the button's new state in mouse_state(), and the next look with
+// mouse() sees the event after it (a release that came in the same read).
+// A paste is dropped unless `pastes` lets the caller take it.
 template <typename Pass>
-Key wait_key_or_button(Editor& ed, bool watch_mouse, Pass each_pass) {
+Key wait_key_or_button(Editor& ed, bool watch_mouse, bool pastes, Pass each_pass) {
     Platform& p = ed.platform;
     const bool mouse = watch_mouse && p.mouse_present();
-    const bool was_down = mouse && p.mouse().left_down;
+    const bool button_was_down = mouse && p.mouse_state().left_down;
     for (;;) {
         p.shift_flags();
-        if (p.key_waiting()) return read_key(ed);
+        if (p.paste_waiting()) {
+            if (pastes) {
+                Key k;
+                k.paste = true;
+                return k;
+            }
+            p.take_paste();  // no text is taken here
+            continue;
+        }
+        if (p.key_waiting()) {
+            if (mouse && button_was_down && !p.mouse_state().left_down) {
+                // The key ended a press that the caller saw: it counts as the release.
+                Key k;
+                k.extended = true;
+                k.mouse = true;
+                return k;
+            }
+            return read_key(ed);
+        }
         if (mouse) {
             const MouseState m = p.mouse();
-            if (m.left_down != was_down) {
+            if (m.left_down != button_was_down) {
                 Key k;
                 k.extended = true;
                 k.mouse = true;
@@ -89,18 +110,22 @@ Key wait_key_or_button(Editor& ed, bool watch_mouse, Pass each_pass) {
             p.mouse();
         }
         each_pass();
-        p.wait_event_or_tick();
+        if (!p.event_waiting()) p.wait_event_or_tick();
     }
 }
 
 }  // namespace
 
 Key read_key_or_mouse(Editor& ed) {
-    return wait_key_or_button(ed, true, [] {});
+    return wait_key_or_button(ed, true, false, [] {});
 }
 
 Key read_key_or_mouse_status(Editor& ed) {
-    return wait_key_or_button(ed, true, [&ed] { refresh_status(ed); });
+    return wait_key_or_button(ed, true, false, [&ed] { refresh_status(ed); });
+}
+
+Key read_key_mouse_or_paste(Editor& ed) {
+    return wait_key_or_button(ed, true, true, [&ed] { refresh_status(ed); });
 }
 
 Key read_dialog_key(Editor& ed) {
@@ -116,7 +141,7 @@ Key wait_key_block_cursor(Editor& ed, bool watch_mouse) {
     const ScreenPos pos = ed.screen.output_pos;
     const ColorRole role = ed.screen.current_role;
     int shown = -1;
-    Key k = wait_key_or_button(ed, watch_mouse, [&] {
+    Key k = wait_key_or_button(ed, watch_mouse, false, [&] {
         // The block alternates with a blank every 4 ticks (bit 2 of the count).
         const int phase = (ed.platform.ticks() & 4) ? 1 : 0;
         if (phase != shown) {
@@ -135,7 +160,8 @@ void flush_type_ahead(Editor& ed) {
 void wait_alt_release(Editor& ed) {
     while (ed.platform.shift_flags() & shift::ALT) {
         // A key typed while Alt is still held is the next key to handle; the
-        // shift changes behind it cannot be seen before it is read.
+        // shift changes behind it cannot be seen before it is read. (A paste
+        // waiting has already let Alt go: see paste_waiting.)
         if (ed.platform.key_waiting()) break;
         ed.platform.mouse();
         ed.platform.wait_event_or_tick();
@@ -148,7 +174,7 @@ Key repeat_filter(Editor& ed, Key k) {
         if (!k.extended || k.mouse) return k;
         const bool same = k.code == ed.loop.last_repeat_key;
         ed.loop.last_repeat_key = k.code;
-        if (!same || !key_waiting(ed)) return k;
+        if (!same || !key_waiting(ed) || ed.platform.paste_waiting()) return k;
         // A repeat that piled up while more keys wait: drop it for the next one.
         k = read_key(ed);
         if (!k.extended) {

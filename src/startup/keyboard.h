@@ -27,6 +27,7 @@ struct Key {
     bool extended = false;
     std::uint8_t scan = 0;     // the scan code, also for characters
     bool mouse = false;        // a mouse-button change (code 0, extended)
+    bool paste = false;        // a paste waits (only from the readers that take text)
     bool operator==(const Key&) const = default;
 };
 
@@ -44,6 +45,9 @@ extern const std::array<char, 10> ALTGR_CHARS;
 Key read_key_or_mouse(Editor& ed);
 // As read_key_or_mouse, refreshing the status line while waiting.
 Key read_key_or_mouse_status(Editor& ed);
+// As read_key_or_mouse_status; a waiting paste is reported (Key::paste) and
+// left for the caller to take. The other readers drop pastes unread.
+Key read_key_mouse_or_paste(Editor& ed);
 // As read_key_or_mouse, with Right as Tab and Left as Shift+Tab.
 Key read_dialog_key(Editor& ed);
 // A blinking block at the output position while waiting.

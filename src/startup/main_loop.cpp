@@ -169,10 +169,13 @@ Next run_menu_mode(Editor& ed) {
 Next poll(Editor& ed) {
     Platform& p = ed.platform;
     for (;;) {
+        if (const int notch = p.take_wheel()) return wheel_scroll(ed, notch);
         const bool button = p.mouse().left_down;  // also lets an unwatched mouse change pass
         if (p.mouse_present() && button) return handle_mouse_click(ed);
         if (poll_alt_change(ed)) {
-            if (ed.loop.alt_down) return run_menu_mode(ed);
+            // A paste behind Alt's press lets Alt go (its release may never
+            // come): the paste is inserted and the menus stay closed.
+            if (ed.loop.alt_down && !p.paste_waiting()) return run_menu_mode(ed);
             continue;
         }
         if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste());

@@ -159,7 +159,7 @@ int alt_hotkey(const Editor& ed, std::uint8_t scan_code) {
 // ---- mouse -----------------------------------------------------------------
 
 ScreenPos pointer_cell(Editor& ed) {
-    const MouseState m = ed.platform.mouse();
+    const MouseState m = ed.platform.mouse_state();
     return ScreenPos{byte(m.y / 8), byte(m.x / 8)};
 }
 
@@ -297,7 +297,7 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
         const Key key = read_dialog_key(ed);
         if (key.mouse) {
             // Only a press acts; a release ends a press that was handled already.
-            if (!ed.platform.mouse().left_down) continue;
+            if (!ed.platform.mouse_state().left_down) continue;
             const ScreenPos cell = pointer_cell(ed);
             if (perform(hotspot_dispatch(ed, cell.row, cell.col))) return finish();
             continue;

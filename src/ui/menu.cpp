@@ -259,7 +259,9 @@ Next pull_down_loop(Editor& ed) {
     for (;;) {
         m.last_item[static_cast<std::size_t>(m.menu_index - 1)] = static_cast<std::uint8_t>(m.menu_item);
         const char letter = menu_letter(m.menu_index);
-        if (p.mouse_present() && !key_waiting(ed) && p.mouse().left_down) {
+        // The state as last taken: a press that read_key_or_mouse reported is
+        // tracked here, and its release (perhaps from the same read) after it.
+        if (p.mouse_present() && !key_waiting(ed) && p.mouse_state().left_down) {
             char run_letter = 0;
             switch (track_menu_press(ed, run_letter)) {
             case Press::Leave:
@@ -272,7 +274,7 @@ Next pull_down_loop(Editor& ed) {
                 continue;
             case Press::Stay:
                 // Held on the bar: wait for the pointer to move or the button to come up.
-                if (p.mouse().left_down && !key_waiting(ed)) wait_next_event(ed);
+                if (p.mouse_state().left_down && !key_waiting(ed)) wait_next_event(ed);
                 continue;
             }
         }
@@ -390,7 +392,8 @@ Next enter_menu_mode(Editor& ed) {
     draw_about_line(ed);
     const int bar_row = menu_bar_row(ed);
     for (;;) {
-        if (p.mouse_present() && p.mouse().left_down) {
+        const bool button_down = p.mouse().left_down;  // also takes mouse changes when nobody watches
+        if (p.mouse_present() && button_down) {
             const ScreenPos c = pointer_cell(ed);
             if (c.row != bar_row) return Next::RefreshAndLoop;
             if (const int t = menu_title_at(c.col)) return open_menu(ed, t);
@@ -399,7 +402,14 @@ Next enter_menu_mode(Editor& ed) {
             if (!ed.loop.alt_down && --m.alt_taps_left <= 0) return Next::RefreshAndLoop;
             continue;
         }
-        if (p.paste_waiting()) return Next::RefreshAndLoop;  // the main loop inserts it
+        if (p.paste_waiting()) {
+            // While Alt's release is awaited (a release a focus change may have
+            // lost), the paste ends the wait and the main loop inserts it; the
+            // menu bar itself takes no text.
+            if (ed.loop.alt_down) return Next::RefreshAndLoop;
+            p.take_paste();
+            continue;
+        }
         // The platform's own test: it leaves Alt changes for poll_alt_change.
         if (!p.key_waiting()) {
             p.wait_event_or_tick();

@@ -15,11 +15,11 @@ constexpr std::uint8_t ENTER = 0x0D;
 constexpr std::uint8_t ESC = 0x1B;
 constexpr std::uint8_t SHIFT_TAB = 0x0F;
 
-// A key or a button press; a release only ends a press handled before.
+// A key, a paste or a button press; a release only ends a press handled before.
 Key read_field_key(Editor& ed) {
     for (;;) {
-        const Key k = read_key_or_mouse_status(ed);
-        if (!k.mouse || ed.platform.mouse().left_down) return k;
+        const Key k = read_key_mouse_or_paste(ed);
+        if (!k.mouse || ed.platform.mouse_state().left_down) return k;
     }
 }
 
@@ -98,6 +98,38 @@ void edit_key(Editor& ed, std::string& text, const Key& k) {
     draw_field(ed, text);
 }
 
+// A paste: its text up to the first line break goes in as typed characters
+// (a line break would end the field as Enter and answer what follows); the
+// rest is dropped with one beep. Control characters other than tabs are
+// dropped as well: they would act as keys.
+void paste_into_field(Editor& ed, std::string& text, FieldKind kind) {
+    std::string block = ed.platform.take_paste();
+    const std::size_t brk = block.find_first_of("\r\n");
+    if (brk != std::string::npos) {
+        block.resize(brk);
+        beep(ed);
+    }
+    for (char c : block) {
+        const auto ch = static_cast<std::uint8_t>(c);
+        if (ch < 0x20 && !(ch == TAB && kind == FieldKind::Text)) continue;
+        if (ch == TAB) {
+            // A tab pasted into a text field is text, not the key that leaves it.
+            TextFieldState& f = ed.dialog.field;
+            const bool replace = ed.edit.overtype && f.cursor < text.size();
+            if (!replace && text.size() >= f.field_max_len) continue;
+            if (replace)
+                text[f.cursor] = c;
+            else
+                text.insert(f.cursor, 1, c);
+            ++f.cursor;
+            continue;
+        }
+        edit_key(ed, text, Key{ch, false, 0, false});
+    }
+    adjust_scroll(ed.dialog.field, text);
+    draw_field(ed, text);
+}
+
 FieldEnd finish(Editor& ed, const Key& k, int action = 0) {
     hide_hw_cursor(ed);
     return FieldEnd{k, action};
@@ -156,8 +188,13 @@ FieldEnd run_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max
     // The first key: typing replaces the old text, the editing keys work on it.
     Key k = read_field_key(ed);
     int action = 0;
-    if (ends_field(ed, k, action)) return finish(ed, k, action);
-    if (!k.extended) {
+    if (k.paste) {
+        // Pasted text replaces the old as typed text would; editing goes on after it.
+        text.clear();
+        f.cursor = f.field_scroll = 0;
+    } else if (ends_field(ed, k, action)) {
+        return finish(ed, k, action);
+    } else if (!k.extended) {
         const std::uint8_t c = k.code;
         if (c == ENTER || c == TAB) return finish(ed, k);
         if (c == ESC) {
@@ -177,7 +214,10 @@ FieldEnd run_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max
         }
     }
     for (;;) {
-        edit_key(ed, text, k);
+        if (k.paste)
+            paste_into_field(ed, text, kind);
+        else
+            edit_key(ed, text, k);
         k = read_field_key(ed);
         if (ends_field(ed, k, action)) return finish(ed, k, action);
         if (!k.extended && (k.code == ENTER || k.code == TAB)) return finish(ed, k);

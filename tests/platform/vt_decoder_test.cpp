@@ -14,7 +14,8 @@ namespace tdx {
 namespace {
 
 // Events in a compact form: "4D/E0+04" a key with flags, "S08" a shift change,
-// "M76,36d" a mouse event (d down, u up), "P'...'" a paste.
+// "M76,36d" a mouse event (d down, u up), "W-" / "W+" a wheel notch up or
+// down, "P'...'" a paste.
 std::string show(const std::vector<InputEvent>& events) {
     std::string s;
     char buf[64];
@@ -36,6 +37,9 @@ std::string show(const std::vector<InputEvent>& events) {
         case InputEvent::Kind::Mouse:
             std::snprintf(buf, sizeof buf, "M%d,%d%c", e.mouse.x, e.mouse.y, e.mouse.left_down ? 'd' : 'u');
             s += buf;
+            break;
+        case InputEvent::Kind::Wheel:
+            s += e.wheel < 0 ? "W-" : "W+";
             break;
         case InputEvent::Kind::Paste:
             s += "P'";
@@ -67,7 +71,6 @@ std::string decode(const std::string& bytes, DecoderConfig config = {}) {
 DecoderConfig kitty_config() {
     DecoderConfig c;
     c.kitty_keyboard = true;
-    c.f10_is_alt_tap = false;
     return c;
 }
 
@@ -207,12 +210,14 @@ TEST(VtDecoder, KittyProtocolTracksModifierKeys) {
         {"text of kitty and foot", "\x1b[97;;97u\x1b[97;1:1;97u", "1E/61 1E/61"},
         {"Shift+Enter", "\x1b[13;2u", "S02 1C/0D+02"},
         {"F1 press and release", "\x1b[P\x1b[1;1:3P", "3B/00"},
-        {"F10 is a key here", "\x1b[21~", "44/00"},
+        {"F10 is the Alt tap here too", "\x1b[21~\x1b[21;1:3~", "S08 S00"},
         {"keypad Enter and Home", "\x1b[57414u\x1b[57423u", "E0/0D 47/00"},
         {"keypad 7 with Num Lock", "\x1b[57406;129u", "S20 47/37"},
         {"keypad +", "\x1b[57413u", "4E/2B"},
         {"Alt in the old form is still wrapped", "\x1bx", "S08 2D/00+08 S00"},
         {"a lost Alt release is mended by the next key", "\x1b[57443u\x1b[97u", "S08 S00 1E/61"},
+        {"a paste lets a held Alt go: its next press is seen",
+         "\x1b[57443u\x1b[200~x\x1b[201~\x1b[57443u\x1b[57443;1:3u", "S08 P'x' S08 S00"},
     }, kitty_config());
 }
 
@@ -221,7 +226,6 @@ TEST(VtDecoder, KittyProtocolTracksModifierKeys) {
 TEST(VtDecoder, LinuxConsoleModifiersComeFromThePolledState) {
     DecoderConfig console;
     console.external_modifiers = true;
-    console.f10_is_alt_tap = false;
     struct PolledCase {
         const char* what;
         std::uint8_t polled;
@@ -234,7 +238,7 @@ TEST(VtDecoder, LinuxConsoleModifiersComeFromThePolledState) {
         {"Ctrl+Enter is the page break", shift::CTRL, "\r", "1C/0A+04"},
         {"Shift+Del cuts", shift::RIGHT_SHIFT, "\x1b[3~", "53/E0+02"},
         {"Shift+F1 arrives as F11", shift::LEFT_SHIFT, "\x1b[23~", "54/00+02"},
-        {"F10 is a key: Alt is seen there", 0, "\x1b[21~", "44/00"},
+        {"F10 is the Alt tap here too", 0, "\x1b[21~", "S08 S00"},
         {"Alt+x ends with Alt still held", shift::ALT, "\x1bx", "S08 2D/00+08 S08"},
         {"letters keep their own form", shift::LEFT_SHIFT, "A", "1E/41"},
         {"a sequence's own modifiers win", shift::CTRL, "\x1b[1;2C", "4D/E0+02"},
@@ -286,8 +290,10 @@ TEST(VtDecoder, MouseReportsAreLeftButtonPixels) {
         {"press at the top-left cell", "\x1b[<0;1;1M", "M4,4d"},
         {"press, drag, release", "\x1b[<0;10;5M\x1b[<32;12;5M\x1b[<0;12;5m", "M76,36d M92,36d M92,36u"},
         {"Ctrl+click is a click", "\x1b[<16;3;2M", "M20,12d"},
-        {"right and middle buttons and the wheel are ignored",
-         "\x1b[<2;3;3M\x1b[<2;3;3m\x1b[<1;3;3M\x1b[<64;3;3M\x1b[<65;3;3M", ""},
+        {"right and middle buttons and the sideways wheel are ignored",
+         "\x1b[<2;3;3M\x1b[<2;3;3m\x1b[<1;3;3M\x1b[<66;3;3M\x1b[<67;3;3M\x1b[<128;3;3M", ""},
+        {"the wheel is a notch up or down", "\x1b[<64;3;3M\x1b[<65;3;3M\x1b[<69;3;3M", "W- W+ W+"},
+        {"X10 wheel", "\x1b[M`!!\x1b[Ma!!", "W- W+"},
         {"motion without the left button is ignored", "\x1b[<32;5;5M", ""},
         {"beyond the grid is clamped", "\x1b[<0;200;90M", "M636,396d"},
         {"X10 form press and release", "\x1b[M !!\x1b[M#!!", "M4,4d M4,4u"},

@@ -120,6 +120,13 @@ void TmuxSession::paste(const std::string& text) {
     tmux({"paste-buffer", "-p", "-b", "test", "-t", "0"});
 }
 
+void TmuxSession::paste_raw(const std::string& bytes) {
+    const std::string file = dir_.file(".raw-buffer");
+    write_bytes(file, bytes);
+    tmux({"load-buffer", "-b", "raw", file});
+    tmux({"paste-buffer", "-r", "-b", "raw", "-t", "0"});
+}
+
 void TmuxSession::resize(int cols, int rows) {
     tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }

@@ -35,6 +35,9 @@ public:
     // Pastes text as the terminal would (paste-buffer -p: bracketed when the
     // program asked for it).
     void paste(const std::string& text);
+    // Writes bytes to the program as one read, exactly as given (paste-buffer
+    // -r: no bracketing, line feeds kept), for reports tmux has no key for.
+    void paste_raw(const std::string& bytes);
     void resize(int cols, int rows);
 
     // The pane as text rows joined with newlines (with_escapes: -e, attributes

@@ -1,0 +1,163 @@
+// The real program in tmux fed what terminals really send: presses without
+// releases, an Alt whose release was lost, pastes into dialogs and quick clicks
+// whose press and release come in one read. After each the editor still takes
+// keys and Ctrl+X ends it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "support/tmux_session.h"
+
+namespace tdx::test {
+namespace {
+
+const std::string BINARY = TANDRIX_BINARY;
+
+std::string editor_command(const std::string& before, const std::string& args) {
+    return before + "mkdir -p support; HOME=\"$PWD\" '" + BINARY + "' -p support -n " + args +
+           "; echo EDITOR-EXIT=$?";
+}
+
+std::string sgr(int row, int col, bool press) {
+    return "\x1b[<0;" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + (press ? "M" : "m");
+}
+
+class InputE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    }
+};
+
+// A left-button press and then keys before its release, in every report form:
+// the keys are typed at once, and the late release changes nothing.
+TEST_F(InputE2e, APressThenKeysBeforeItsRelease) {
+    TmuxSession s(editor_command("", ""));
+    ASSERT_TRUE(s.wait_for_text("(1) Untitled")) << s.capture();
+    const std::string presses[] = {
+        "\x1b[<0;10;10M", "\x1b[<0;80;10M", "\x1b[<0;40;25M", "\x1b[<0;300;300M", "\x1b[<0;0;0M", "\x1b[<M",
+        std::string("\x1b[M") + char(32) + char(42) + char(42),
+    };
+    std::string typed;
+    for (const std::string& press : presses) {
+        typed += "ab";
+        s.paste_raw(press + "ab");
+        ASSERT_TRUE(s.wait_for_text(typed)) << "after " << press.substr(1) << "\n" << s.capture();
+    }
+    s.paste_raw("\x1b[<0;10;10m");
+    s.send_text("Z");
+    ASSERT_TRUE(s.wait_for_text(typed + "Z")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// kitty and foot report Alt's press; a focus change can lose its release. The
+// terminal's answer that the kitty keyboard protocol is there is typed ahead
+// (tmux itself does not speak it), so the editor reads Alt's press as kitty
+// sends it; a bracketed paste after it is inserted.
+TEST_F(InputE2e, AnAltPressWithoutReleaseThenAPaste) {
+    TmuxSession s("stty -echo; sleep 0.5; " + editor_command("", ""));
+    ASSERT_TRUE(s.started());
+    s.paste_raw("\x1b[?1u");  // the kitty flags reply, waiting in the terminal's input
+    ASSERT_TRUE(s.wait_for_text("(1) Untitled")) << s.capture();
+    s.paste_raw("\x1b[57443;3u");  // Alt down, never up
+    ::usleep(100 * 1000);
+    s.paste("pasted");
+    ASSERT_TRUE(s.wait_for_text("pasted")) << s.capture();
+    s.send_text("Q");
+    ASSERT_TRUE(s.wait_for_text("pastedQ")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// A bracketed paste into a dialog's field stops at its first line break: the
+// dialog waits for the user, nothing runs and nothing is typed into the text.
+TEST_F(InputE2e, APastedLineBreakIsNotEnterInADialog) {
+    TmuxSession s(editor_command("printf 'cat cat\\r\\n' > t.txt; ", "t.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) t.txt")) << s.capture();
+    s.send_keys({"C-c"});
+    ASSERT_TRUE(s.wait_for_text("Change:")) << s.capture();
+    s.paste("cat\nq");
+    ASSERT_TRUE(s.wait_for_text("Find: cat ")) << s.capture();
+    ::usleep(200 * 1000);
+    EXPECT_NE(s.capture().find("Change:"), std::string::npos) << "the dialog is still open\n" << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Change:")) << s.capture();
+    s.send_keys({"C-o"});
+    ASSERT_TRUE(s.wait_for_text("File Name:")) << s.capture();
+    s.paste("new.txt\n");
+    ASSERT_TRUE(s.wait_for_text("new.txt")) << s.capture();
+    ::usleep(200 * 1000);
+    EXPECT_EQ(s.capture().find("Create it?"), std::string::npos) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("File Name:")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << "the text was not changed\n" << s.capture();
+}
+
+// Quick clicks, press and release in one read: a title while a menu is pulled
+// down, an item, and a query box's button.
+TEST_F(InputE2e, AClickInOneReadActsInMenusAndBoxes) {
+    TmuxSession s(editor_command("", ""));
+    ASSERT_TRUE(s.wait_for_text("(1) Untitled")) << s.capture();
+    s.paste_raw(sgr(0, 3, true) + sgr(0, 3, false));  // File
+    ASSERT_TRUE(s.wait_for_text("Save As...")) << s.capture();
+    s.paste_raw(sgr(0, 15, true) + sgr(0, 15, false));  // Search, while File is down
+    ASSERT_TRUE(s.wait_for_text("Repeat Last Find")) << s.capture();
+    s.paste_raw(sgr(2, 16, true) + sgr(2, 16, false));  // Find...
+    ASSERT_TRUE(s.wait_for_text("Find:")) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Find:")) << s.capture();
+    s.send_text("x");
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.paste_raw(sgr(7, 38, true) + sgr(7, 38, false));  // < No >
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// The mouse as a person uses it, one report at a time: a click places the
+// cursor, a drag selects, a press on a menu title pulls the menu down, the
+// menu follows the held button and the release on an item runs it.
+TEST_F(InputE2e, ClickDragAndAMenuChosenWhileHeld) {
+    TmuxSession s(editor_command("printf 'alpha beta gamma\\r\\n' > t.txt; ", "t.txt"));
+    ASSERT_TRUE(s.wait_for_text("(1) t.txt")) << s.capture();
+    s.paste_raw(sgr(1, 7, true));  // on "b"
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(1, 7, false));
+    s.send_text("X");
+    ASSERT_TRUE(s.wait_for_text("alpha Xbeta")) << s.capture();
+    s.paste_raw(sgr(1, 8, true));  // from "b" of beta ...
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<32;10;2M");
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<32;12;2M");  // ... to its "a"
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(1, 11, false));
+    ::usleep(50 * 1000);
+    s.send_keys({"S-Delete"});  // cut the highlighted range
+    ASSERT_TRUE(s.wait_for_text("alpha X gamma")) << s.capture();
+
+    s.paste_raw(sgr(0, 15, true));  // press on Search and hold
+    ASSERT_TRUE(s.wait_for_text("Repeat Last Find")) << s.capture();
+    s.paste_raw("\x1b[<32;17;2M");  // down onto the menu ...
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<32;17;3M");  // ... to Find...
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(2, 16, false));
+    ASSERT_TRUE(s.wait_for_text("Find:")) << s.capture();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Find:")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+}  // namespace
+}  // namespace tdx::test
