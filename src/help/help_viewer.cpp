@@ -431,7 +431,7 @@ private:
     void loop() {
         Platform& p = ed_.platform;
         while (!done_) {
-            if (p.mouse_present() && p.mouse().left_down) {
+            if (p.mouse_present() && p.mouse_state().left_down) {
                 press(pointer_cell(ed_));
                 continue;
             }

@@ -63,7 +63,7 @@ public:
             d.mouse_action = 0;
             Key k = read_dialog_key(ed_);
             if (k.mouse) {
-                if (!ed_.platform.mouse().left_down) continue;  // a release ends a press handled before
+                if (!ed_.platform.mouse_state().left_down) continue;  // a release ends a press handled before
                 const ScreenPos cell = pointer_cell(ed_);
                 if (hotspot_dispatch(ed_, cell.row, cell.col) == ACT_CLOSE) break;
                 continue;
