@@ -216,21 +216,29 @@ int FileServices::list_dir(const std::string& path, std::vector<DirEntry>& out) 
     if (!d) return errno;
     std::string base = path.empty() ? std::string(".") : path;
     if (base.back() != '/') base += '/';
-    errno = 0;
-    while (struct dirent* ent = ::readdir(d)) {
+    // Only the directory itself can fail the listing: an entry that cannot be
+    // examined (a dangling link, a name the user may not look into) is listed
+    // by its name as a file of size 0.
+    for (;;) {
+        errno = 0;
+        struct dirent* ent = ::readdir(d);
+        if (!ent) break;
         DirEntry entry;
         entry.name = ent->d_name;
         struct stat st{};
         const std::string full = base + entry.name;
-        if (::stat(full.c_str(), &st) == 0) {
+        if (fault(FileOp::Stat) == 0 && ::stat(full.c_str(), &st) == 0) {
             entry.info = info_from_stat(st, full);
         } else {
-            entry.info.type = FileType::Device;  // a dangling link: not openable
+            entry.info.type = FileType::Regular;
+            entry.info.hidden = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
+            entry.info.read_only = ::access(full.c_str(), W_OK) != 0;
         }
         out.push_back(std::move(entry));
     }
     const int err = errno;
     ::closedir(d);
+    if (err) out.clear();
     return err;
 }
 
