@@ -150,5 +150,59 @@ TEST_F(RecoveryFilesTest, UntitledAndUnchangedDocuments) {
     EXPECT_FALSE(exists("Untitled.save.2"));
 }
 
+
+// Where the document's directory cannot take the file (gone, or the name is
+// too long for it), the support directory takes it under a name that says
+// where the text came from; the crash path (async-signal-safe) does the same.
+TEST_F(RecoveryFilesTest, FilesThatCannotGoBesideTheirFilesGoToTheSupportDirectory) {
+    using Writer = void (*)(Editor&);
+    const Writer writers[] = {
+        [](Editor& e) { write_recovery_files(e); },
+        [](Editor& e) { write_recovery_files_after_crash(&e); },
+    };
+    const std::string long_name = std::string(248, 'L') + ".txt";
+    for (const Writer writer : writers) {
+        fsys::remove_all(path("support"));
+        fsys::create_directory(path("support"));
+        ed.startup.support_dir = path("support");
+        fsys::create_directory(path("gone"));
+        write("gone/notes.txt", "original");
+        write(long_name, "long");
+        load_command_line_files(ed, {"gone/notes.txt", path(long_name)});
+        ed.text.current_doc = 2;
+        ed.doc().cursor = ed.doc().text_end;
+        ASSERT_TRUE(ed.text.insert_byte('!'));
+        ed.text.current_doc = 1;
+        ed.text.share_used_top();
+        ed.doc().cursor = ed.doc().text_start;
+        ASSERT_TRUE(ed.text.insert_byte('>'));
+        fsys::remove_all(path("gone"));
+        ed.platform.exit_report.clear();
+
+        writer(ed);
+        std::string from_gone, from_long;
+        for (const std::string& n : dir_names(path("support"))) {
+            EXPECT_EQ(n.rfind("recovered-", 0), 0u) << n;
+            EXPECT_LE(n.size(), 255u);
+            EXPECT_EQ(mode("support/" + n), 0600u);
+            if (n.find("gone_notes.txt.save") != std::string::npos) from_gone = read("support/" + n);
+            if (n.find("LLLL.txt.save") != std::string::npos) from_long = read("support/" + n);
+        }
+        EXPECT_EQ(from_gone, ">original\x1A");
+        EXPECT_EQ(from_long, "long!\x1A");
+        if (writer == writers[0]) {
+            const std::string& report = ed.platform.exit_report;
+            EXPECT_NE(report.find("gone/notes.txt was written to " + path("support/recovered-")), std::string::npos)
+                << report;
+            EXPECT_NE(report.find(".txt was written to " + path("support/recovered-")), std::string::npos) << report;
+        }
+        fsys::remove(path(long_name));
+        ed.text.reset_document();
+        ed.text.current_doc = 2;
+        ed.text.reset_document();
+        ed.text.current_doc = 1;
+    }
+}
+
 }  // namespace
 }  // namespace tdx::test
