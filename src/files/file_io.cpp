@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "files/file_paths.h"
 
@@ -25,12 +26,14 @@ void discard_temp(FileServices& fs, FileHandle h, const std::string& temp) {
     fs.unlink(temp);
 }
 
-FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data) {
+FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data, std::uint64_t* done = nullptr) {
     for (std::span<const std::uint8_t> range : data) {
         while (!range.empty()) {
             const std::size_t n = std::min(range.size(), PIECE);
             std::size_t written = 0;
-            if (int err = fs.write(h, range.data(), n, written)) return FileError::of_errno(err, true);
+            const int err = fs.write(h, range.data(), n, written);
+            if (done) *done += written;
+            if (err) return FileError::of_errno(err, true);
             if (written != n) return FileError::of_value(OWN_SHORT_WRITE);
             range = range.subspan(n);
         }
@@ -42,24 +45,71 @@ FileError write_failure(int err) {
     return FileError::of_errno(err, true);
 }
 
+// Reads the whole file behind `h` (from its start) into `out`.
+int read_whole(FileServices& fs, FileHandle h, std::uint64_t size, std::vector<std::uint8_t>& out) {
+    try {
+        out.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    std::uint64_t done = 0;
+    while (done < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, PIECE));
+        std::size_t got = 0;
+        if (int err = fs.read_at(h, done, out.data() + done, want, got)) return err;
+        if (got == 0) break;
+        done += got;
+    }
+    out.resize(static_cast<std::size_t>(done));
+    return 0;
+}
+
+// Writing into the existing file (its directory takes no new file, or the
+// file has more than one name): the old contents are kept aside first, the
+// new bytes go in without truncating, and the file is cut to its new length
+// only after every byte is written and flushed. On any failure the old
+// contents are put back, so the file is as it was.
 SaveResult write_in_place(FileServices& fs, const std::string& target, const ByteRanges& data,
                           const FileInfo& old) {
     SaveResult r;
     r.method = SaveMethod::InPlace;
     r.existing_size = old.size;
-    r.error = check_disk_space(fs, dir_part(target), total_size(data), old.size);
+    const std::uint64_t size = total_size(data);
+    r.error = check_disk_space(fs, dir_part(target), size, old.size);
     if (r.error.failed()) return r;
     FileHandle h = -1;
-    if (int err = fs.open_write_truncate(target, h)) {
+    if (int err = fs.open_read_write(target, h)) {
         r.error = write_failure(err);
         return r;
     }
-    r.error = write_ranges(fs, h, data);
-    if (!r.error.failed()) {
-        if (int err = fs.sync(h)) r.error = write_failure(err);
+    std::vector<std::uint8_t> backup;
+    if (int err = read_whole(fs, h, old.size, backup)) {
+        fs.close(h);
+        r.error = FileError::of_errno(err, false);
+        return r;
     }
-    const int close_err = fs.close(h);
-    if (!r.error.failed() && close_err) r.error = write_failure(close_err);
+    std::uint64_t written = 0;
+    r.error = write_ranges(fs, h, data, &written);
+    if (!r.error.failed())
+        if (int err = fs.sync(h)) r.error = write_failure(err);
+    if (!r.error.failed() && size < backup.size())
+        if (int err = fs.truncate(h, size)) r.error = write_failure(err);
+    if (!r.error.failed())
+        if (int err = fs.sync(h)) r.error = write_failure(err);
+    if (r.error.failed()) {
+        // Put back what was overwritten (the bytes past it were never
+        // touched), then the old length.
+        const std::uint64_t restore = std::min<std::uint64_t>(written, backup.size());
+        std::uint64_t put = 0;
+        ByteRanges old_bytes;
+        if (restore) old_bytes.emplace_back(backup.data(), static_cast<std::size_t>(restore));
+        if (fs.rewind(h) == 0) write_ranges(fs, h, old_bytes, &put);
+        fs.truncate(h, backup.size());
+        fs.sync(h);
+        fs.close(h);
+        return r;
+    }
+    if (int err = fs.close(h)) r.error = write_failure(err);
     return r;
 }
 
@@ -126,9 +176,9 @@ ReadResult read_file_into(FileServices& fs, const std::string& path, std::span<s
 }
 
 FileError read_exact_at(FileServices& fs, const std::string& path, std::uint64_t offset,
-                        std::span<std::uint8_t> dest) {
+                        std::span<std::uint8_t> dest, bool follow) {
     FileHandle h = -1;
-    if (int err = fs.open_read(path, h)) return FileError::of_errno(err, false);
+    if (int err = fs.open_read(path, h, follow)) return FileError::of_errno(err, false);
     std::uint64_t done = 0;
     while (done < dest.size()) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(dest.size() - done, PIECE));
@@ -165,12 +215,18 @@ FileError check_disk_space(FileServices& fs, const std::string& dir, std::uint64
 SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges& data,
                      const SaveOptions& options) {
     SaveResult r;
-    const std::string target = fs.resolve_links(path);
+    const std::string target = options.follow_links ? fs.resolve_links(path) : path;
     const std::string dir = dir_part(target);
 
     FileInfo old;
     bool exists = false;
-    if (int err = fs.stat(target, old)) {
+    int stat_err = fs.stat(target, old);
+    if (stat_err == 0 && old.is_symlink && !options.follow_links) {
+        // The link itself is replaced; what it points at stays as it is.
+        old = FileInfo{};
+        stat_err = ENOENT;
+    }
+    if (int err = stat_err) {
         r.error = write_failure(err);
         if (err != ENOENT) return r;
         FileInfo d;
@@ -185,6 +241,10 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     } else {
         exists = true;
         r.existing_size = old.size;
+        // A file with more than one name is written in place, so that every
+        // name sees the new text (a new file renamed over one name would
+        // split them).
+        if (old.links > 1 && fs.check_write_access(target) == 0) return write_in_place(fs, target, data, old);
         // The rename below would replace a file the user may not write; refuse
         // it as the system refuses writing into it.
         if (int err = fs.check_write_access(target)) {
@@ -214,7 +274,8 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
         return r;
     }
     if (exists) fs.fchown(h, old.uid, old.gid);  // best effort: only root may give a file away
-    const std::uint32_t mode = exists ? old.mode
+    const std::uint32_t mode = options.force_mode && options.new_file_mode ? options.new_file_mode
+                             : exists ? old.mode
                              : options.new_file_mode ? options.new_file_mode
                                                      : fs.new_file_mode();
     if (int err = fs.fchmod(h, mode)) {

@@ -27,6 +27,7 @@ FileInfo info_from_stat(const struct stat& st, const std::string& path) {
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.mode = st.st_mode & 07777;
     info.uid = st.st_uid;
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
     info.gid = st.st_gid;
     const auto slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -63,10 +64,10 @@ int FileServices::stat(const std::string& path, FileInfo& out) {
     return 0;
 }
 
-int FileServices::open_read(const std::string& path, FileHandle& out) {
+int FileServices::open_read(const std::string& path, FileHandle& out, bool follow) {
     if (int e = fault(FileOp::OpenRead)) return e;
     // O_NONBLOCK keeps a FIFO from hanging the open; regular files ignore it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) return errno;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -137,6 +138,29 @@ int FileServices::open_write_truncate(const std::string& path, FileHandle& out) 
     if (fd < 0) return errno;
     out = fd;
     return 0;
+}
+
+int FileServices::open_read_write(const std::string& path, FileHandle& out) {
+    if (int e = fault(FileOp::OpenWrite)) return e;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = fd;
+    return 0;
+}
+
+int FileServices::truncate(FileHandle h, std::uint64_t size) {
+    if (int e = fault(FileOp::Write)) return e;
+    return ::ftruncate(h, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int FileServices::rewind(FileHandle h) {
+    return ::lseek(h, 0, SEEK_SET) == 0 ? 0 : errno;
 }
 
 int FileServices::open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out) {

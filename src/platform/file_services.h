@@ -22,6 +22,7 @@ struct FileInfo {
     bool hidden = false;        // the name begins with "."
     bool read_only = false;     // the user may not write it
     bool is_symlink = false;    // the name itself is a symbolic link (stat follows it)
+    std::uint64_t links = 1;    // hard links to the file
 };
 
 struct DirEntry {
@@ -43,7 +44,8 @@ public:
 
     // Information on a path, following symbolic links. ENOENT when missing.
     int stat(const std::string& path, FileInfo& out);
-    int open_read(const std::string& path, FileHandle& out);
+    // `follow` false: a symbolic link as the last part of the path is refused (ELOOP).
+    int open_read(const std::string& path, FileHandle& out, bool follow = true);
     // Reads up to `size` bytes; `got` is what was read (0 at the end).
     int read(FileHandle h, void* buffer, std::size_t size, std::size_t& got);
     // Reads up to `size` bytes from `offset` without moving the file position.
@@ -53,6 +55,13 @@ public:
     int create_temp(const std::string& dir, FileHandle& out, std::string& path_out);
     // Opens an existing file for writing in place, truncated.
     int open_write_truncate(const std::string& path, FileHandle& out);
+    // Opens an existing regular file for reading and writing in place, not
+    // truncated and never through a symbolic link as its last part.
+    int open_read_write(const std::string& path, FileHandle& out);
+    // Sets a file's length (after an in-place write, or to undo one).
+    int truncate(FileHandle h, std::uint64_t size);
+    // Moves the file position back to the start.
+    int rewind(FileHandle h);
     // Creates or truncates a file with the given mode (for devices and new files).
     int open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out);
     // Creates a file that must not exist yet (EEXIST otherwise), with the given mode.

@@ -101,6 +101,27 @@ TEST_F(ClipboardFileTest, FailedWriteOffersRetry) {
     EXPECT_EQ(read_bytes(clp()), "abc\x1A");
 }
 
+// TANDRIX.CLP is never read or written through a symbolic link, and whatever
+// stood there before, the file written is the user's alone.
+TEST_F(ClipboardFileTest, NeverThroughALinkAndAlwaysPrivate) {
+    fsys::create_directory(path("support"));
+    write("elsewhere.txt", "someone else's");
+    ::chmod(path("elsewhere.txt").c_str(), 0644);
+    fsys::create_symlink(path("elsewhere.txt"), clp());
+    EXPECT_EQ(next_run_clipboard(), "");  // not read through the link
+    put_in_clipboard("abc");
+    save_clipboard_file(ed);
+    EXPECT_EQ(read("elsewhere.txt"), "someone else's");
+    EXPECT_EQ(mode("elsewhere.txt"), 0644u);
+    EXPECT_FALSE(fsys::is_symlink(clp()));
+    EXPECT_EQ(read_bytes(clp()), "abc\x1A");
+    EXPECT_EQ(mode("support/TANDRIX.CLP"), 0600u);
+    // An older file of a wider mode becomes private.
+    ::chmod(clp().c_str(), 0644);
+    save_clipboard_file(ed);
+    EXPECT_EQ(mode("support/TANDRIX.CLP"), 0600u);
+}
+
 using RecoveryFilesTest = FilesTest;
 
 TEST_F(RecoveryFilesTest, ChangedDocumentsGoBesideTheirFilesUnderNewNames) {
