@@ -1,0 +1,49 @@
+// The file commands through the real program in a real terminal (tmux).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace tdx::test {
+namespace {
+
+const std::string BINARY = TANDRIX_BINARY;
+
+// The editor, then its exit code on the shell's screen.
+std::string editor_line(const std::string& args) {
+    return "'" + BINARY + "' " + args + "; echo \"EDITOR-EXIT=$?\"";
+}
+
+// With too little memory for the file list, the file dialog of a document
+// that has a name opens without one (the document's file is not looked up
+// in a list that is not there) and the editor goes on.
+TEST(FilesE2e, FileDialogWithoutAListForANamedDocument) {
+    ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    TmuxSession s("for i in $(seq 10 29); do echo small > f$i.txt; done; head -c 91800 /dev/zero | tr '\\0' 'b' > big.txt; " +
+                  editor_line("-n -m 100K big.txt"));
+    ASSERT_TRUE(s.wait_for_text("big.txt")) << s.capture();
+    s.send_text("typed");
+    ASSERT_TRUE(s.wait_for_text("typedbbb")) << s.capture();
+    for (const char* item : {"m", "a"}) {  // Merge, Save As
+        SCOPED_TRACE(item);
+        s.send_keys({"F10"});
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text("Exit                     Ctrl+X")) << s.capture();
+        s.send_keys({item});
+        ASSERT_TRUE(s.wait_for_text("Not enough memory to create file list.")) << s.capture();
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_gone("Not enough memory to create file list.")) << s.capture();
+        s.send_keys({"Escape"});
+        ASSERT_TRUE(s.wait_for_text("typedbbb")) << s.capture();
+    }
+    EXPECT_EQ(s.capture().find("EDITOR-EXIT"), std::string::npos) << "the editor is still running";
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("This file is not saved.  Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+}  // namespace
+}  // namespace tdx::test
