@@ -28,6 +28,9 @@ FileInfo info_from_stat(const struct stat& st, const std::string& path) {
     info.mode = st.st_mode & 07777;
     info.uid = st.st_uid;
     info.links = static_cast<std::uint64_t>(st.st_nlink);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     info.gid = st.st_gid;
     const auto slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

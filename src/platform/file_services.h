@@ -23,6 +23,9 @@ struct FileInfo {
     bool read_only = false;     // the user may not write it
     bool is_symlink = false;    // the name itself is a symbolic link (stat follows it)
     std::uint64_t links = 1;    // hard links to the file
+    std::uint64_t device = 0;   // the file's identity: device, inode and modification time
+    std::uint64_t inode = 0;
+    std::int64_t mtime_ns = 0;
 };
 
 struct DirEntry {
