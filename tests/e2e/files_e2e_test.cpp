@@ -1,5 +1,6 @@
 // The file commands through the real program in a real terminal (tmux).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -43,6 +44,37 @@ TEST(FilesE2e, FileDialogWithoutAListForANamedDocument) {
     ASSERT_TRUE(s.wait_for_text("This file is not saved.  Save it?")) << s.capture();
     s.send_keys({"n"});
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+
+// A user who may write the file but not its directory saves in place; a
+// file-size limit (ulimit -f) stops the write part way: the message comes,
+// and the file keeps every byte of its old contents.
+TEST(FilesE2e, InPlaceSaveThatFailsLeavesTheFileWhole) {
+    ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the editor runs as the user nobody, who may write the file but not its directory";
+    const std::string old(210000, 'o');
+    TmuxSession s("chmod 755 .; mkdir d; chmod 755 d; head -c 210000 /dev/zero | tr '\\0' 'o' > d/f.txt; "
+                  "chmod 666 d/f.txt; mkdir sup; chown nobody sup; "
+                  "setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=\"$PWD/sup\" "
+                  "sh -c 'ulimit -f 100; exec \"$0\" -n -p sup d/f.txt' '" + BINARY + "'; echo \"EDITOR-EXIT=$?\"");
+    ASSERT_TRUE(s.wait_for_text("f.txt")) << s.capture();
+    s.send_text("x");
+    ASSERT_TRUE(s.wait_for_text("xooo")) << s.capture();
+    s.send_keys({"C-s"});
+    ASSERT_TRUE(s.wait_for_text("Save")) << s.capture();
+    s.send_keys({"Enter"});  // the first save shows the dialog, its focus on OK
+    ASSERT_TRUE(s.wait_for_text("Not enough room on the disk.")) << s.capture();
+    EXPECT_NE(s.capture().find("Retry"), std::string::npos) << s.capture();
+    EXPECT_TRUE(read_bytes(s.dir() + "/d/f.txt") == old) << "f.txt keeps its old contents";
+    s.send_keys({"c"});
+    ASSERT_TRUE(s.wait_for_text_gone("Not enough room on the disk.")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("This file is not saved.  Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+    EXPECT_TRUE(read_bytes(s.dir() + "/d/f.txt") == old) << "f.txt keeps its old contents";
 }
 
 }  // namespace
