@@ -123,6 +123,7 @@ bool confirm_disk_change(Editor& ed, const std::string& path, SaveOptions& optio
 bool write_document_file(Editor& ed, const std::string& path) {
     ed.text.sync_documents();
     SaveOptions options;
+    options.backup_dir = ed.startup.support_dir;
     if (!confirm_disk_change(ed, path, options)) return false;
     const bool ok = write_file_with_retry(ed, path, [&ed] { return document_bytes(ed.text, ed.doc()); }, options);
     if (ok) {

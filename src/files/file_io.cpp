@@ -64,13 +64,82 @@ int read_whole(FileServices& fs, FileHandle h, std::uint64_t size, std::vector<s
     return 0;
 }
 
+// Copies the first `size` bytes of `from` to `to`'s current position.
+int copy_bytes(FileServices& fs, FileHandle from, FileHandle to, std::uint64_t size) {
+    std::vector<std::uint8_t> buf;
+    try {
+        buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, PIECE)));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, buf.size()));
+        std::size_t got = 0, written = 0;
+        if (int err = fs.read_at(from, done, buf.data(), want, got)) return err;
+        if (got == 0) return EIO;  // shorter than it was
+        if (int err = fs.write(to, buf.data(), got, written)) return err;
+        done += got;
+    }
+    return 0;
+}
+
+// The old contents of a file that is written in place, kept until the new
+// ones are safe: in memory when small, else in a file of the backup directory
+// (memory again when that cannot be had).
+class Backup {
+public:
+    Backup(FileServices& fs, const SaveOptions& options) : fs_(fs), options_(options) {}
+    ~Backup() {
+        if (file_ >= 0) {
+            fs_.close(file_);
+            fs_.unlink(path_);
+        }
+    }
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    int take(FileHandle source, std::uint64_t size) {
+        size_ = size;
+        if (size > options_.memory_backup_limit && !options_.backup_dir.empty() &&
+            make_support_dir(fs_, options_.backup_dir) == 0 &&
+            fs_.create_temp(options_.backup_dir, file_, path_) == 0) {
+            if (copy_bytes(fs_, source, file_, size) == 0 && fs_.sync(file_) == 0) return 0;
+            fs_.close(file_);
+            fs_.unlink(path_);
+            file_ = -1;
+        }
+        return read_whole(fs_, source, size, memory_);
+    }
+    std::uint64_t size() const { return size_; }
+    // Writes the first `n` old bytes back over the start of `target`.
+    void put_back(FileHandle target, std::uint64_t n) {
+        n = std::min(n, size_);
+        if (n == 0 || fs_.rewind(target) != 0) return;
+        if (file_ >= 0) {
+            copy_bytes(fs_, file_, target, n);
+            return;
+        }
+        ByteRanges old_bytes;
+        old_bytes.emplace_back(memory_.data(), static_cast<std::size_t>(n));
+        write_ranges(fs_, target, old_bytes);
+    }
+
+private:
+    FileServices& fs_;
+    const SaveOptions& options_;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> memory_;
+    FileHandle file_ = -1;
+    std::string path_;
+};
+
 // Writing into the existing file (its directory takes no new file, or the
 // file has more than one name): the old contents are kept aside first, the
 // new bytes go in without truncating, and the file is cut to its new length
 // only after every byte is written and flushed. On any failure the old
 // contents are put back, so the file is as it was.
 SaveResult write_in_place(FileServices& fs, const std::string& target, const ByteRanges& data,
-                          const FileInfo& old) {
+                          const FileInfo& old, const SaveOptions& options) {
     SaveResult r;
     r.method = SaveMethod::InPlace;
     r.existing_size = old.size;
@@ -82,8 +151,8 @@ SaveResult write_in_place(FileServices& fs, const std::string& target, const Byt
         r.error = write_failure(err);
         return r;
     }
-    std::vector<std::uint8_t> backup;
-    if (int err = read_whole(fs, h, old.size, backup)) {
+    Backup backup(fs, options);
+    if (int err = backup.take(h, old.size)) {
         fs.close(h);
         r.error = FileError::of_errno(err, false);
         return r;
@@ -99,11 +168,7 @@ SaveResult write_in_place(FileServices& fs, const std::string& target, const Byt
     if (r.error.failed()) {
         // Put back what was overwritten (the bytes past it were never
         // touched), then the old length.
-        const std::uint64_t restore = std::min<std::uint64_t>(written, backup.size());
-        std::uint64_t put = 0;
-        ByteRanges old_bytes;
-        if (restore) old_bytes.emplace_back(backup.data(), static_cast<std::size_t>(restore));
-        if (fs.rewind(h) == 0) write_ranges(fs, h, old_bytes, &put);
+        backup.put_back(h, written);
         fs.truncate(h, backup.size());
         fs.sync(h);
         fs.close(h);
@@ -244,7 +309,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
         // A file with more than one name is written in place, so that every
         // name sees the new text (a new file renamed over one name would
         // split them).
-        if (old.links > 1 && fs.check_write_access(target) == 0) return write_in_place(fs, target, data, old);
+        if (old.links > 1 && fs.check_write_access(target) == 0) return write_in_place(fs, target, data, old, options);
         // The rename below would replace a file the user may not write; refuse
         // it as the system refuses writing into it.
         if (int err = fs.check_write_access(target)) {
@@ -258,7 +323,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     if (int err = fs.create_temp(dir, h, temp)) {
         if (exists && (err == EACCES || err == EPERM)) {
             // The directory takes no new file but the file itself is writable.
-            return write_in_place(fs, target, data, old);
+            return write_in_place(fs, target, data, old, options);
         }
         r.error = write_failure(err);
         return r;

@@ -88,6 +88,11 @@ struct SaveOptions {
     bool follow_links = true;
     // new_file_mode also for a file that exists (its old mode is not kept).
     bool force_mode = false;
+    // Writing in place keeps the old contents aside until the new ones are
+    // safe: in memory up to this size, beyond it in a file in backup_dir
+    // (the support directory; memory when there is none).
+    std::uint64_t memory_backup_limit = std::uint64_t{16} << 20;
+    std::string backup_dir;
 };
 
 // How a save reached the disk.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -75,6 +76,30 @@ TEST(FilesE2e, InPlaceSaveThatFailsLeavesTheFileWhole) {
     s.send_keys({"n"});
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
     EXPECT_TRUE(read_bytes(s.dir() + "/d/f.txt") == old) << "f.txt keeps its old contents";
+}
+
+
+// A file-size limit fails the write of a save like a full disk: the editor
+// is not killed, the old file stays and no half-written new file is left.
+TEST(FilesE2e, FileSizeLimitFailsASaveLikeAFullDisk) {
+    ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    const std::string old(210000, 'o');
+    TmuxSession s("head -c 210000 /dev/zero | tr '\\0' 'o' > f.txt; (ulimit -f 100; " + editor_line("-n f.txt") + ")");
+    ASSERT_TRUE(s.wait_for_text("f.txt")) << s.capture();
+    s.send_text("x");
+    ASSERT_TRUE(s.wait_for_text("xooo")) << s.capture();
+    s.send_keys({"C-s"});
+    ASSERT_TRUE(s.wait_for_text("Save")) << s.capture();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Not enough room on the disk.")) << s.capture();
+    EXPECT_TRUE(read_bytes(s.dir() + "/f.txt") == old);
+    s.send_keys({"c"});
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("This file is not saved.  Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+    for (const auto& e : std::filesystem::directory_iterator(s.dir()))
+        EXPECT_EQ(e.path().filename().string().rfind(".tandrix-save-", 0), std::string::npos) << e.path();
 }
 
 }  // namespace

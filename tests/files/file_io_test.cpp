@@ -379,5 +379,29 @@ TEST_F(FileIoTest, FailedInPlaceWritePutsTheOldContentsBack) {
     EXPECT_TRUE(read_bytes(path("f.txt")) == old) << "the old contents are back";
 }
 
+
+// Old contents too large to keep in memory go to a file in the backup
+// directory while the in-place write runs; it is gone afterwards either way.
+TEST_F(FileIoTest, LargeInPlaceBackupGoesToTheBackupDirectory) {
+    const std::string old(5000, 'o');
+    write_bytes(path("f.txt"), old);
+    std::filesystem::create_hard_link(path("f.txt"), path("g.txt"));
+    SaveOptions options;
+    options.memory_backup_limit = 1000;
+    options.backup_dir = path("support");
+    const int creates = fs.calls(FileOp::Create);
+    // The backup's copy is the first write, the new text's pieces follow.
+    fs.inject_fault(FileOp::Write, EIO, 3);
+    const SaveResult r = save_file(fs, path("f.txt"), ranges_of(std::string(3 << 20, 'n')), options);
+    EXPECT_TRUE(r.error.failed());
+    EXPECT_EQ(fs.calls(FileOp::Create), creates + 1) << "a backup file was made";
+    EXPECT_TRUE(read_bytes(path("f.txt")) == old) << "the old contents are back";
+    EXPECT_TRUE(std::filesystem::is_empty(path("support")));
+    fs.clear_faults();
+    EXPECT_FALSE(save_file(fs, path("f.txt"), ranges_of("new"), options).error.failed());
+    EXPECT_EQ(read_bytes(path("g.txt")), "new");
+    EXPECT_TRUE(std::filesystem::is_empty(path("support")));
+}
+
 }  // namespace
 }  // namespace tdx
