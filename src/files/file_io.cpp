@@ -21,10 +21,19 @@ std::uint64_t round_up(std::uint64_t n, std::uint64_t unit) {
 }
 
 // Removes a half-written new file; its own failure changes nothing for the caller.
-void discard_temp(FileServices& fs, FileHandle h, const std::string& temp) {
+void discard_temp(FileServices& fs, FileHandle h, FileHandle dir, const std::string& temp) {
     if (h >= 0) fs.close(h);
-    fs.unlink(temp);
+    fs.unlink_at(dir, temp);
 }
+
+// Closes a directory handle when the save ends, however it ends.
+struct DirHandle {
+    FileServices& fs;
+    FileHandle fd = -1;
+    ~DirHandle() {
+        if (fd >= 0) fs.close(fd);
+    }
+};
 
 FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data, std::uint64_t* done = nullptr) {
     for (std::span<const std::uint8_t> range : data) {
@@ -138,16 +147,16 @@ private:
 // new bytes go in without truncating, and the file is cut to its new length
 // only after every byte is written and flushed. On any failure the old
 // contents are put back, so the file is as it was.
-SaveResult write_in_place(FileServices& fs, const std::string& target, const ByteRanges& data,
-                          const FileInfo& old, const SaveOptions& options) {
+SaveResult write_in_place(FileServices& fs, FileHandle dir, const std::string& dir_path, const std::string& name,
+                          const ByteRanges& data, const FileInfo& old, const SaveOptions& options) {
     SaveResult r;
     r.method = SaveMethod::InPlace;
     r.existing_size = old.size;
     const std::uint64_t size = total_size(data);
-    r.error = check_disk_space(fs, dir_part(target), size, old.size);
+    r.error = check_disk_space(fs, dir_path, size, old.size);
     if (r.error.failed()) return r;
     FileHandle h = -1;
-    if (int err = fs.open_read_write(target, h)) {
+    if (int err = fs.open_read_write_at(dir, name, h)) {
         r.error = write_failure(err);
         return r;
     }
@@ -282,11 +291,28 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     SaveResult r;
     const std::string target = options.follow_links ? fs.resolve_links(path) : path;
     const std::string dir = dir_part(target);
+    const std::string name = base_name(target);
+    if (name.empty()) {
+        r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+        return r;
+    }
+    // The directory is opened once; every step below names its entry.
+    DirHandle d{fs};
+    if (int err = fs.open_dir(dir, d.fd)) {
+        r.error = write_failure(err);
+        r.error.missing_dir = err == ENOENT || err == ENOTDIR;
+        return r;
+    }
 
     FileInfo old;
     bool exists = false;
-    int stat_err = fs.stat(target, old);
-    if (stat_err == 0 && old.is_symlink && !options.follow_links) {
+    int stat_err = fs.stat_at(d.fd, name, old);
+    if (stat_err == 0 && old.is_symlink) {
+        if (options.follow_links) {
+            // The end of the chain became a link after it was resolved: not followed.
+            r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+            return r;
+        }
         // The link itself is replaced; what it points at stays as it is.
         old = FileInfo{};
         stat_err = ENOENT;
@@ -294,11 +320,6 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     if (int err = stat_err) {
         r.error = write_failure(err);
         if (err != ENOENT) return r;
-        FileInfo d;
-        if (fs.stat(dir, d) != 0 || d.type != FileType::Directory) {
-            r.error.missing_dir = true;
-            return r;
-        }
         r.error = {};
     } else if (old.type != FileType::Regular) {
         r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);  // a directory or a device is never written over
@@ -306,24 +327,24 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     } else {
         exists = true;
         r.existing_size = old.size;
-        // A file with more than one name is written in place, so that every
-        // name sees the new text (a new file renamed over one name would
-        // split them).
-        if (old.links > 1 && fs.check_write_access(target) == 0) return write_in_place(fs, target, data, old, options);
         // The rename below would replace a file the user may not write; refuse
         // it as the system refuses writing into it.
-        if (int err = fs.check_write_access(target)) {
+        if (int err = fs.check_write_access_at(d.fd, name)) {
             r.error = write_failure(err);
             return r;
         }
+        // A file with more than one name is written in place, so that every
+        // name sees the new text (a new file renamed over one name would
+        // split them).
+        if (old.links > 1) return write_in_place(fs, d.fd, dir, name, data, old, options);
     }
 
     FileHandle h = -1;
     std::string temp;
-    if (int err = fs.create_temp(dir, h, temp)) {
+    if (int err = fs.create_temp_at(d.fd, h, temp)) {
         if (exists && (err == EACCES || err == EPERM)) {
             // The directory takes no new file but the file itself is writable.
-            return write_in_place(fs, target, data, old, options);
+            return write_in_place(fs, d.fd, dir, name, data, old, options);
         }
         r.error = write_failure(err);
         return r;
@@ -335,7 +356,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     r.error = check_disk_space(fs, dir, total_size(data), 0);
     if (!r.error.failed()) r.error = write_ranges(fs, h, data);
     if (r.error.failed()) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         return r;
     }
     if (exists) fs.fchown(h, old.uid, old.gid);  // best effort: only root may give a file away
@@ -344,28 +365,28 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
                              : options.new_file_mode ? options.new_file_mode
                                                      : fs.new_file_mode();
     if (int err = fs.fchmod(h, mode)) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(err);
         return r;
     }
     if (int err = fs.sync(h)) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(err);
         return r;
     }
     const int close_err = fs.close(h);
     h = -1;
     if (close_err) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(close_err);
         return r;
     }
-    if (int err = fs.rename(temp, target)) {
-        discard_temp(fs, h, temp);
+    if (int err = fs.rename_at(d.fd, temp, name)) {
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(err);
         return r;
     }
-    fs.sync_dir(dir.empty() ? std::string(".") : dir);
+    fs.sync_dir_handle(d.fd);
     return r;
 }
 

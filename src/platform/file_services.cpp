@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -132,28 +133,6 @@ int FileServices::create_temp(const std::string& dir, FileHandle& out, std::stri
     if (fd < 0) return errno;
     out = fd;
     path_out = buf.data();
-    return 0;
-}
-
-int FileServices::open_write_truncate(const std::string& path, FileHandle& out) {
-    if (int e = fault(FileOp::OpenWrite)) return e;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return errno;
-    out = fd;
-    return 0;
-}
-
-int FileServices::open_read_write(const std::string& path, FileHandle& out) {
-    if (int e = fault(FileOp::OpenWrite)) return e;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return errno;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return EISDIR;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    out = fd;
     return 0;
 }
 
@@ -329,6 +308,76 @@ std::string FileServices::resolve_links(const std::string& path) {
     }
     return current;
 }
+
+int FileServices::open_dir(const std::string& path, FileHandle& out) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    out = fd;
+    return 0;
+}
+
+int FileServices::stat_at(FileHandle dir, const std::string& name, FileInfo& out) {
+    if (int e = fault(FileOp::Stat)) return e;
+    struct stat st{};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) {
+        out = FileInfo{};
+        out.is_symlink = true;
+        return 0;
+    }
+    out = info_from_stat(st, name);
+    out.read_only = S_ISREG(st.st_mode) && ::faccessat(dir, name.c_str(), W_OK, 0) != 0;
+    return 0;
+}
+
+int FileServices::check_write_access_at(FileHandle dir, const std::string& name) {
+    if (int e = fault(FileOp::Access)) return e;
+    return ::faccessat(dir, name.c_str(), W_OK, 0) == 0 ? 0 : errno;
+}
+
+int FileServices::create_temp_at(FileHandle dir, FileHandle& out, std::string& name_out) {
+    if (int e = fault(FileOp::Create)) return e;
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".tandrix-save-";
+        for (int i = 0; i < 8; ++i) name += LETTERS[random() % (sizeof LETTERS - 1)];
+        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            out = fd;
+            name_out = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int FileServices::open_read_write_at(FileHandle dir, const std::string& name, FileHandle& out) {
+    if (int e = fault(FileOp::OpenWrite)) return e;
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = fd;
+    return 0;
+}
+
+int FileServices::rename_at(FileHandle dir, const std::string& from, const std::string& to) {
+    if (int e = fault(FileOp::Rename)) return e;
+    return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileServices::unlink_at(FileHandle dir, const std::string& name) {
+    if (int e = fault(FileOp::Unlink)) return e;
+    return ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+void FileServices::sync_dir_handle(FileHandle dir) { ::fsync(dir); }
 
 std::uint32_t FileServices::new_file_mode() {
     // The umask is read from /proc so that it is never changed, even briefly.
