@@ -118,6 +118,10 @@ TEST_F(TerminalE2e, EverySignalThatEndsTheEditorGivesTheTerminalBack) {
         EXPECT_EQ(s.wait_for_exit(), c.exit_code) << s.capture();
         expect_terminal_given_back(s);
         const std::string saved = read_bytes(s.dir() + "/Untitled.save");
+        if (c.exit_code == 1) {  // after the terminal is given back, standard error says where it went
+            EXPECT_NE(s.capture().find("tandrix: the unsaved text of Untitled was written to /"), std::string::npos)
+                << s.capture();
+        }
         if (c.recovery)
             EXPECT_EQ(saved.rfind("unsaved words", 0), 0u) << "the recovery file holds the text as a save writes it";
         else

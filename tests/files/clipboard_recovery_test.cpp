@@ -225,5 +225,27 @@ TEST_F(RecoveryFilesTest, FilesThatCannotGoBesideTheirFilesGoToTheSupportDirecto
     }
 }
 
+
+// Every numbered name beside the file taken, and no support directory to be
+// had: the home directory takes it.
+TEST_F(RecoveryFilesTest, EveryNameTakenAndNoSupportDirectoryGoesHome) {
+    write("Untitled.save", "old");
+    for (int i = 1; i <= 1000; ++i) write("Untitled.save." + std::to_string(i), "old");
+    fsys::create_directory(path("home"));
+    write("not-a-dir", "");
+    ed.startup.support_dir = path("not-a-dir/support");
+    p.set_environment({"HOME=" + path("home")});
+    ed.doc().cursor = ed.doc().text_start;
+    ASSERT_TRUE(ed.text.insert_byte('u'));
+    write_recovery_files(ed);
+    const std::vector<std::string> home = dir_names(path("home"));
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0].rfind("recovered-", 0), 0u) << home[0];
+    EXPECT_EQ(read("home/" + home[0]), "u\x1A");
+    EXPECT_NE(ed.platform.exit_report.find("was written to " + path("home/recovered-")), std::string::npos)
+        << ed.platform.exit_report;
+    EXPECT_FALSE(exists("Untitled.save.1001"));
+}
+
 }  // namespace
 }  // namespace tdx::test
