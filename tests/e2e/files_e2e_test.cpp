@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -100,6 +101,37 @@ TEST(FilesE2e, FileSizeLimitFailsASaveLikeAFullDisk) {
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
     for (const auto& e : std::filesystem::directory_iterator(s.dir()))
         EXPECT_EQ(e.path().filename().string().rfind(".tandrix-save-", 0), std::string::npos) << e.path();
+}
+
+
+// Root edits another user's file in a shared (sticky, world-writable)
+// directory; meanwhile that user puts a link to a root-only file in its
+// place. The save asks, and the root-only file is never written.
+TEST(FilesE2e, ALinkPutInPlaceOfTheFileIsNotFollowedBySave) {
+    ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: another user (nobody) replaces the file root edits";
+    TmuxSession s("chmod 755 .; mkdir sticky; chmod 1777 sticky; echo victim > sticky/victim.txt; "
+                  "chown nobody sticky/victim.txt; echo secret > secret.txt; chmod 600 secret.txt; " +
+                  editor_line("-n sticky/victim.txt"));
+    ASSERT_TRUE(s.wait_for_text("victim.txt")) << s.capture();
+    s.send_text("x");
+    ASSERT_TRUE(s.wait_for_text("xvictim")) << s.capture();
+    const std::string swap = "cd '" + s.dir() + "' && setpriv --reuid=65534 --regid=65534 --clear-groups "
+                             "sh -c 'rm sticky/victim.txt && ln -s ../secret.txt sticky/victim.txt'";
+    ASSERT_EQ(std::system(swap.c_str()), 0);
+    s.send_keys({"C-s"});
+    ASSERT_TRUE(s.wait_for_text("Save")) << s.capture();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("File is now a link elsewhere.  Replace it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text_gone("File is now a link elsewhere.")) << s.capture();
+    EXPECT_EQ(read_bytes(s.dir() + "/secret.txt"), "secret\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(s.dir() + "/sticky/victim.txt"));
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("This file is not saved.  Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+    EXPECT_EQ(read_bytes(s.dir() + "/secret.txt"), "secret\n");
 }
 
 }  // namespace
