@@ -87,6 +87,7 @@ struct RestoreRecord {
     // Writes the recovery files after a crash (async-signal-safe).
     Platform::CrashWriter crash_writer = nullptr;
     void* crash_context = nullptr;
+    volatile sig_atomic_t crash_written = 0;  // the crash writer ran (once, even if it faults itself)
 };
 RestoreRecord g_restore;
 volatile sig_atomic_t g_terminate_signal = 0;  // SIGHUP or SIGTERM, for the waits
@@ -130,9 +131,8 @@ void wake_poll() {
 
 // Runs the crash writer once, and only once even if it crashes itself.
 void write_after_crash() {
-    static volatile sig_atomic_t written = 0;
-    if (written || !g_restore.crash_writer) return;
-    written = 1;
+    if (g_restore.crash_written || !g_restore.crash_writer) return;
+    g_restore.crash_written = 1;
     const int saved_errno = errno;
     g_restore.crash_writer(g_restore.crash_context);
     errno = saved_errno;
