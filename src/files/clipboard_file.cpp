@@ -28,16 +28,17 @@ void load_clipboard_file(Editor& ed) {
     FileServices& fs = ed.platform.files();
     const std::string path = clipboard_path(ed);
     const ProbeResult probe = probe_file(fs, path);
-    if (!probe.found() || probe.info.size == 0) return;
+    // Never through a symbolic link: the clipboard file is the user's own.
+    if (!probe.found() || probe.info.is_symlink || probe.info.size == 0) return;
 
     std::uint8_t last = 0;
-    if (read_exact_at(fs, path, probe.info.size - 1, std::span<std::uint8_t>(&last, 1)).failed()) return;
+    if (read_exact_at(fs, path, probe.info.size - 1, std::span<std::uint8_t>(&last, 1), false).failed()) return;
     const std::uint64_t n = probe.info.size - (last == END_MARKER ? 1 : 0);
     if (n == 0) return;
     // The arena places it below the guard, or refuses a file too large for the memory.
     std::span<std::uint8_t> dest = ed.text.begin_clipboard_load(n);
     if (dest.empty()) return;
-    if (read_exact_at(fs, path, 0, dest).failed()) ed.text.clear_clipboard();
+    if (read_exact_at(fs, path, 0, dest, false).failed()) ed.text.clear_clipboard();
 }
 
 void save_clipboard_file(Editor& ed) {
@@ -47,6 +48,8 @@ void save_clipboard_file(Editor& ed) {
     make_support_dir(ed.platform.files(), ed.startup.support_dir);
     SaveOptions options;
     options.new_file_mode = CLIPBOARD_FILE_MODE;
+    options.force_mode = true;     // an older file of a wider mode becomes private too
+    options.follow_links = false;  // a link at the name is replaced, its target untouched
     // The whole clipboard, then one 0x1A: the reader takes everything but a
     // final 0x1A, so a clipboard that holds 0x1A bytes (even as its last byte)
     // comes back whole.

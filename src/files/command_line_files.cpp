@@ -4,6 +4,7 @@
 #include "files/document_io.h"
 #include "files/dos_errors.h"
 #include "files/file_commands.h"
+#include "files/file_identity.h"
 #include "files/file_paths.h"
 #include "startup/editor.h"
 #include "ui/message_box.h"
@@ -60,6 +61,7 @@ bool load_command_line_file(Editor& ed, const std::string& name) {
     doc.file_name = base;
     doc.untitled = false;
     doc.modified = false;
+    remember_file(ed, path);
     return true;
 }
 
@@ -76,10 +78,16 @@ void load_command_line_files(Editor& ed, const std::vector<std::string>& names) 
     if (names.empty()) return;
     make_current(ed, 1);
     const bool first_ok = load_command_line_file(ed, names[0]);
-    if (!first_ok) ed.text.reset_document();
+    if (!first_ok) {
+        ed.text.reset_document();
+        forget_file(ed);
+    }
     if (first_ok && names.size() >= 2) {
         make_current(ed, 2);
-        if (!load_command_line_file(ed, names[1])) ed.text.reset_document();
+        if (!load_command_line_file(ed, names[1])) {
+            ed.text.reset_document();
+            forget_file(ed);
+        }
         make_current(ed, 1);
     }
     follow_document_dir(ed);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "files/dos_errors.h"
+#include "files/file_identity.h"
 #include "files/file_paths.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
@@ -96,10 +97,37 @@ bool write_file_with_retry(Editor& ed, const std::string& path, const std::funct
     }
 }
 
+// Asks before a save replaces a file that another program changed, deleted
+// or put a link in place of since it was loaded or last saved. False: No.
+bool confirm_disk_change(Editor& ed, const std::string& path, SaveOptions& options) {
+    const FileIdentity& then = remembered_file(ed);
+    const DiskChange change = compare_identity(then, observe_file(ed.platform.files(), path));
+    const char* question = nullptr;
+    switch (change) {
+    case DiskChange::None: return true;
+    case DiskChange::Changed: question = "File has changed on disk.  Overwrite it?"; break;
+    case DiskChange::Deleted: question = "File was deleted on disk.  Save it again?"; break;
+    case DiskChange::BecameLink: question = "File is now a link elsewhere.  Replace it?"; break;
+    }
+    dos_error_box_text(ed, question);
+    const bool yes = yes_no_box(ed) == FOCUS_FIRST;
+    redraw_windows(ed);
+    if (!yes) return false;
+    // A link put in place of the file is replaced by the file, never followed;
+    // a deleted file comes back with the mode it had.
+    if (change == DiskChange::BecameLink) options.follow_links = false;
+    if (change == DiskChange::Deleted && then.mode) options.new_file_mode = then.mode;
+    return true;
+}
+
 bool write_document_file(Editor& ed, const std::string& path) {
     ed.text.sync_documents();
-    const bool ok = write_file_with_retry(ed, path, [&ed] { return document_bytes(ed.text, ed.doc()); });
+    SaveOptions options;
+    options.backup_dir = ed.startup.support_dir;
+    if (!confirm_disk_change(ed, path, options)) return false;
+    const bool ok = write_file_with_retry(ed, path, [&ed] { return document_bytes(ed.text, ed.doc()); }, options);
     if (ok) {
+        remember_file(ed, path);
         ed.doc().modified = false;
         ed.doc().untitled = false;
         request_status_refresh(ed);

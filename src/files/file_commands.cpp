@@ -4,6 +4,7 @@
 
 #include "files/document_io.h"
 #include "files/file_dialog.h"
+#include "files/file_identity.h"
 #include "files/file_paths.h"
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
@@ -38,6 +39,7 @@ void show_text_start(Editor& ed) {
 void empty_document(Editor& ed) {
     clear_selection(ed);
     ed.text.reset_document();
+    forget_file(ed);
 }
 
 // After the dialog in mode Open or Merge. False when nothing was loaded.
@@ -80,6 +82,7 @@ bool load_chosen_file(Editor& ed, DialogMode mode, DialogResult result) {
         doc.untitled = false;
         doc.dir_path = target.dir_path;
         doc.file_name = target.file_name;
+        remember_file(ed, path);
         follow_document_dir(ed);
         show_text_start(ed);
     } else {

@@ -28,6 +28,10 @@ void load_command_line_files(Editor& ed, const std::vector<std::string>& names);
 void load_clipboard_file(Editor& ed);
 void save_clipboard_file(Editor& ed);
 // On hang-up or termination: each modified, non-empty document to a recovery file.
+// Where each file went is added to the platform's exit report.
 void write_recovery_files(Editor& ed);
+// The same from a crash signal's handler, with async-signal-safe calls only
+// (`editor` is the Editor): nothing is allocated and nothing is reported.
+void write_recovery_files_after_crash(void* editor);
 
 }  // namespace tdx

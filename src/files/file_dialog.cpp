@@ -154,7 +154,7 @@ private:
         const std::uint16_t code = rebuild_lists();
         // The document's own file is the current item, shown on the page.
         ListScroller& l = f_.file_list;
-        if (l.list_count > 0 && !doc.untitled) {
+        if (l.list_count != NO_LIST && l.list_count > 0 && !doc.untitled) {
             for (int i = 0; i < l.list_count; ++i) {
                 if (fv::entry_of(ed_, FILE_LIST, i).name != doc.file_name) continue;
                 l.list_current = i;
@@ -455,9 +455,17 @@ private:
             return Accept::Stay;
         }
         dos_error_box(ed_, MSG_FILE_DOES_NOT_EXIST_CREATE);
+        const std::uint8_t focus_before = focus();
         const bool create = yes_no_box(ed_) == FOCUS_FIRST;
+        // The box used the dialog's focus for its buttons.
+        ed_.dialog.focus = focus_before;
         redraw();
-        if (!create) return Accept::Stay;
+        if (!create) {
+            // The typed name stays in the field, which keeps the focus.
+            f_.after_name_error = true;
+            set_focus(NAME_FIELD);
+            return Accept::Stay;
+        }
         // The new file's directory is where it will be written: the name keeps
         // only its last part.
         const std::string dir = dir_part(name);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "files/file_paths.h"
 
@@ -20,17 +21,28 @@ std::uint64_t round_up(std::uint64_t n, std::uint64_t unit) {
 }
 
 // Removes a half-written new file; its own failure changes nothing for the caller.
-void discard_temp(FileServices& fs, FileHandle h, const std::string& temp) {
+void discard_temp(FileServices& fs, FileHandle h, FileHandle dir, const std::string& temp) {
     if (h >= 0) fs.close(h);
-    fs.unlink(temp);
+    fs.unlink_at(dir, temp);
 }
 
-FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data) {
+// Closes a directory handle when the save ends, however it ends.
+struct DirHandle {
+    FileServices& fs;
+    FileHandle fd = -1;
+    ~DirHandle() {
+        if (fd >= 0) fs.close(fd);
+    }
+};
+
+FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data, std::uint64_t* done = nullptr) {
     for (std::span<const std::uint8_t> range : data) {
         while (!range.empty()) {
             const std::size_t n = std::min(range.size(), PIECE);
             std::size_t written = 0;
-            if (int err = fs.write(h, range.data(), n, written)) return FileError::of_errno(err, true);
+            const int err = fs.write(h, range.data(), n, written);
+            if (done) *done += written;
+            if (err) return FileError::of_errno(err, true);
             if (written != n) return FileError::of_value(OWN_SHORT_WRITE);
             range = range.subspan(n);
         }
@@ -42,24 +54,136 @@ FileError write_failure(int err) {
     return FileError::of_errno(err, true);
 }
 
-SaveResult write_in_place(FileServices& fs, const std::string& target, const ByteRanges& data,
-                          const FileInfo& old) {
+// Reads the whole file behind `h` (from its start) into `out`.
+int read_whole(FileServices& fs, FileHandle h, std::uint64_t size, std::vector<std::uint8_t>& out) {
+    try {
+        out.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    std::uint64_t done = 0;
+    while (done < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, PIECE));
+        std::size_t got = 0;
+        if (int err = fs.read_at(h, done, out.data() + done, want, got)) return err;
+        if (got == 0) break;
+        done += got;
+    }
+    out.resize(static_cast<std::size_t>(done));
+    return 0;
+}
+
+// Copies the first `size` bytes of `from` to `to`'s current position.
+int copy_bytes(FileServices& fs, FileHandle from, FileHandle to, std::uint64_t size) {
+    std::vector<std::uint8_t> buf;
+    try {
+        buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, PIECE)));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, buf.size()));
+        std::size_t got = 0, written = 0;
+        if (int err = fs.read_at(from, done, buf.data(), want, got)) return err;
+        if (got == 0) return EIO;  // shorter than it was
+        if (int err = fs.write(to, buf.data(), got, written)) return err;
+        done += got;
+    }
+    return 0;
+}
+
+// The old contents of a file that is written in place, kept until the new
+// ones are safe: in memory when small, else in a file of the backup directory
+// (memory again when that cannot be had).
+class Backup {
+public:
+    Backup(FileServices& fs, const SaveOptions& options) : fs_(fs), options_(options) {}
+    ~Backup() {
+        if (file_ >= 0) {
+            fs_.close(file_);
+            fs_.unlink(path_);
+        }
+    }
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    int take(FileHandle source, std::uint64_t size) {
+        size_ = size;
+        if (size > options_.memory_backup_limit && !options_.backup_dir.empty() &&
+            make_support_dir(fs_, options_.backup_dir) == 0 &&
+            fs_.create_temp(options_.backup_dir, file_, path_) == 0) {
+            if (copy_bytes(fs_, source, file_, size) == 0 && fs_.sync(file_) == 0) return 0;
+            fs_.close(file_);
+            fs_.unlink(path_);
+            file_ = -1;
+        }
+        return read_whole(fs_, source, size, memory_);
+    }
+    std::uint64_t size() const { return size_; }
+    // Writes the first `n` old bytes back over the start of `target`.
+    void put_back(FileHandle target, std::uint64_t n) {
+        n = std::min(n, size_);
+        if (n == 0 || fs_.rewind(target) != 0) return;
+        if (file_ >= 0) {
+            copy_bytes(fs_, file_, target, n);
+            return;
+        }
+        ByteRanges old_bytes;
+        old_bytes.emplace_back(memory_.data(), static_cast<std::size_t>(n));
+        write_ranges(fs_, target, old_bytes);
+    }
+
+private:
+    FileServices& fs_;
+    const SaveOptions& options_;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> memory_;
+    FileHandle file_ = -1;
+    std::string path_;
+};
+
+// Writing into the existing file (its directory takes no new file, or the
+// file has more than one name): the old contents are kept aside first, the
+// new bytes go in without truncating, and the file is cut to its new length
+// only after every byte is written and flushed. On any failure the old
+// contents are put back, so the file is as it was.
+SaveResult write_in_place(FileServices& fs, FileHandle dir, const std::string& dir_path, const std::string& name,
+                          const ByteRanges& data, const FileInfo& old, const SaveOptions& options) {
     SaveResult r;
     r.method = SaveMethod::InPlace;
     r.existing_size = old.size;
-    r.error = check_disk_space(fs, dir_part(target), total_size(data), old.size);
+    const std::uint64_t size = total_size(data);
+    r.error = check_disk_space(fs, dir_path, size, old.size);
     if (r.error.failed()) return r;
     FileHandle h = -1;
-    if (int err = fs.open_write_truncate(target, h)) {
+    if (int err = fs.open_read_write_at(dir, name, h)) {
         r.error = write_failure(err);
         return r;
     }
-    r.error = write_ranges(fs, h, data);
-    if (!r.error.failed()) {
-        if (int err = fs.sync(h)) r.error = write_failure(err);
+    Backup backup(fs, options);
+    if (int err = backup.take(h, old.size)) {
+        fs.close(h);
+        r.error = FileError::of_errno(err, false);
+        return r;
     }
-    const int close_err = fs.close(h);
-    if (!r.error.failed() && close_err) r.error = write_failure(close_err);
+    std::uint64_t written = 0;
+    r.error = write_ranges(fs, h, data, &written);
+    if (!r.error.failed())
+        if (int err = fs.sync(h)) r.error = write_failure(err);
+    if (!r.error.failed() && size < backup.size())
+        if (int err = fs.truncate(h, size)) r.error = write_failure(err);
+    if (!r.error.failed())
+        if (int err = fs.sync(h)) r.error = write_failure(err);
+    if (r.error.failed()) {
+        // Put back what was overwritten (the bytes past it were never
+        // touched), then the old length.
+        backup.put_back(h, written);
+        fs.truncate(h, backup.size());
+        fs.sync(h);
+        fs.close(h);
+        return r;
+    }
+    if (int err = fs.close(h)) r.error = write_failure(err);
     return r;
 }
 
@@ -126,9 +250,9 @@ ReadResult read_file_into(FileServices& fs, const std::string& path, std::span<s
 }
 
 FileError read_exact_at(FileServices& fs, const std::string& path, std::uint64_t offset,
-                        std::span<std::uint8_t> dest) {
+                        std::span<std::uint8_t> dest, bool follow) {
     FileHandle h = -1;
-    if (int err = fs.open_read(path, h)) return FileError::of_errno(err, false);
+    if (int err = fs.open_read(path, h, follow)) return FileError::of_errno(err, false);
     std::uint64_t done = 0;
     while (done < dest.size()) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(dest.size() - done, PIECE));
@@ -165,19 +289,37 @@ FileError check_disk_space(FileServices& fs, const std::string& dir, std::uint64
 SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges& data,
                      const SaveOptions& options) {
     SaveResult r;
-    const std::string target = fs.resolve_links(path);
+    const std::string target = options.follow_links ? fs.resolve_links(path) : path;
     const std::string dir = dir_part(target);
+    const std::string name = base_name(target);
+    if (name.empty()) {
+        r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+        return r;
+    }
+    // The directory is opened once; every step below names its entry.
+    DirHandle d{fs};
+    if (int err = fs.open_dir(dir, d.fd)) {
+        r.error = write_failure(err);
+        r.error.missing_dir = err == ENOENT || err == ENOTDIR;
+        return r;
+    }
 
     FileInfo old;
     bool exists = false;
-    if (int err = fs.stat(target, old)) {
-        r.error = write_failure(err);
-        if (err != ENOENT) return r;
-        FileInfo d;
-        if (fs.stat(dir, d) != 0 || d.type != FileType::Directory) {
-            r.error.missing_dir = true;
+    int stat_err = fs.stat_at(d.fd, name, old);
+    if (stat_err == 0 && old.is_symlink) {
+        if (options.follow_links) {
+            // The end of the chain became a link after it was resolved: not followed.
+            r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
             return r;
         }
+        // The link itself is replaced; what it points at stays as it is.
+        old = FileInfo{};
+        stat_err = ENOENT;
+    }
+    if (int err = stat_err) {
+        r.error = write_failure(err);
+        if (err != ENOENT) return r;
         r.error = {};
     } else if (old.type != FileType::Regular) {
         r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);  // a directory or a device is never written over
@@ -187,18 +329,22 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
         r.existing_size = old.size;
         // The rename below would replace a file the user may not write; refuse
         // it as the system refuses writing into it.
-        if (int err = fs.check_write_access(target)) {
+        if (int err = fs.check_write_access_at(d.fd, name)) {
             r.error = write_failure(err);
             return r;
         }
+        // A file with more than one name is written in place, so that every
+        // name sees the new text (a new file renamed over one name would
+        // split them).
+        if (old.links > 1) return write_in_place(fs, d.fd, dir, name, data, old, options);
     }
 
     FileHandle h = -1;
     std::string temp;
-    if (int err = fs.create_temp(dir, h, temp)) {
+    if (int err = fs.create_temp_at(d.fd, h, temp)) {
         if (exists && (err == EACCES || err == EPERM)) {
             // The directory takes no new file but the file itself is writable.
-            return write_in_place(fs, target, data, old);
+            return write_in_place(fs, d.fd, dir, name, data, old, options);
         }
         r.error = write_failure(err);
         return r;
@@ -210,36 +356,37 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     r.error = check_disk_space(fs, dir, total_size(data), 0);
     if (!r.error.failed()) r.error = write_ranges(fs, h, data);
     if (r.error.failed()) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         return r;
     }
     if (exists) fs.fchown(h, old.uid, old.gid);  // best effort: only root may give a file away
-    const std::uint32_t mode = exists ? old.mode
+    const std::uint32_t mode = options.force_mode && options.new_file_mode ? options.new_file_mode
+                             : exists ? old.mode
                              : options.new_file_mode ? options.new_file_mode
                                                      : fs.new_file_mode();
     if (int err = fs.fchmod(h, mode)) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(err);
         return r;
     }
     if (int err = fs.sync(h)) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(err);
         return r;
     }
     const int close_err = fs.close(h);
     h = -1;
     if (close_err) {
-        discard_temp(fs, h, temp);
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(close_err);
         return r;
     }
-    if (int err = fs.rename(temp, target)) {
-        discard_temp(fs, h, temp);
+    if (int err = fs.rename_at(d.fd, temp, name)) {
+        discard_temp(fs, h, d.fd, temp);
         r.error = write_failure(err);
         return r;
     }
-    fs.sync_dir(dir.empty() ? std::string(".") : dir);
+    fs.sync_dir_handle(d.fd);
     return r;
 }
 

@@ -65,8 +65,9 @@ struct ReadResult {
 // closed before a failure is reported.
 ReadResult read_file_into(FileServices& fs, const std::string& path, std::span<std::uint8_t> dest);
 // Reads exactly dest.size() bytes at `offset`; a short read is 30.
+// `follow` false: a symbolic link at the name is refused (ELOOP).
 FileError read_exact_at(FileServices& fs, const std::string& path, std::uint64_t offset,
-                        std::span<std::uint8_t> dest);
+                        std::span<std::uint8_t> dest, bool follow = true);
 
 // The bytes of one save, in order.
 using ByteRanges = std::vector<std::span<const std::uint8_t>>;
@@ -82,6 +83,16 @@ FileError check_disk_space(FileServices& fs, const std::string& dir, std::uint64
 struct SaveOptions {
     // Mode bits of a file that does not exist yet; 0 = the usual (0666 less umask).
     std::uint32_t new_file_mode = 0;
+    // A symbolic link at the name is followed to the file it ends at (true),
+    // or replaced by the new file (false: the link's target is never touched).
+    bool follow_links = true;
+    // new_file_mode also for a file that exists (its old mode is not kept).
+    bool force_mode = false;
+    // Writing in place keeps the old contents aside until the new ones are
+    // safe: in memory up to this size, beyond it in a file in backup_dir
+    // (the support directory; memory when there is none).
+    std::uint64_t memory_backup_limit = std::uint64_t{16} << 20;
+    std::string backup_dir;
 };
 
 // How a save reached the disk.

@@ -1,9 +1,12 @@
 // State of the file commands and the file selection dialog.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "files/file_identity.h"
 
 #include "ui/list_control.h"
 
@@ -37,6 +40,8 @@ struct FileState {
     bool name_pending = false;         // the field holds typed text not yet accepted
     std::string file_pattern = "*.*";  // pattern of the file list; lasts for the run
     std::uint16_t critical_record = 0; // the device failure of the last call
+    // Each document's file as it was loaded or last saved (file 1, file 2).
+    std::array<FileIdentity, 2> identity;
 
     // ---- the open file dialog ---------------------------------------------
     std::string dialog_title;          // "Open", "Merge", "Save As" or "Save"

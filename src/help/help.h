@@ -15,12 +15,10 @@ struct Editor;
 // Reads TANDRIX.HLP into the bottom of the arena: from the support directory,
 // else the program's directory, else the installed share directory beside it.
 // A file that would leave the texts less than the smallest arena's room is
-// skipped (the message waits for report_help_load). Installs the viewer as
+// skipped and marked as refused (start-up says so once, with the other
+// support files that did not fit). Installs the viewer as
 // the dialogs' help. Only while both documents are empty.
 void load_help(Editor& ed);
-// After start-up: "Out of memory. Can't load Help file." once, when the file
-// was skipped for lack of room.
-void report_help_load(Editor& ed);
 
 // The loaded help file's bytes (empty when none was loaded).
 std::span<const std::uint8_t> help_image(const Editor& ed);

@@ -68,11 +68,4 @@ void load_help(Editor& ed) {
     }
 }
 
-void report_help_load(Editor& ed) {
-    HelpState& h = ed.help;
-    if (!h.memory_refused || h.memory_reported) return;
-    h.memory_reported = true;
-    message_box(ed, error_message_text(ed, MSG_NO_MEMORY_FOR_HELP));
-}
-
 }  // namespace tdx

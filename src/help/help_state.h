@@ -15,9 +15,8 @@ struct HelpState {
     // none was loaded.
     TextPos image_pos = NULL_POS;
     std::uint64_t image_size = 0;
-    // The file was skipped for lack of room; the message is shown once.
+    // The file was skipped for lack of room.
     bool memory_refused = false;
-    bool memory_reported = false;
 
     // The topic shown: its text's bounds and the page (byte positions in the file).
     std::size_t topic_start = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,6 +28,10 @@ FileInfo info_from_stat(const struct stat& st, const std::string& path) {
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.mode = st.st_mode & 07777;
     info.uid = st.st_uid;
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     info.gid = st.st_gid;
     const auto slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -63,10 +68,10 @@ int FileServices::stat(const std::string& path, FileInfo& out) {
     return 0;
 }
 
-int FileServices::open_read(const std::string& path, FileHandle& out) {
+int FileServices::open_read(const std::string& path, FileHandle& out, bool follow) {
     if (int e = fault(FileOp::OpenRead)) return e;
     // O_NONBLOCK keeps a FIFO from hanging the open; regular files ignore it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) return errno;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -131,12 +136,13 @@ int FileServices::create_temp(const std::string& dir, FileHandle& out, std::stri
     return 0;
 }
 
-int FileServices::open_write_truncate(const std::string& path, FileHandle& out) {
-    if (int e = fault(FileOp::OpenWrite)) return e;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return errno;
-    out = fd;
-    return 0;
+int FileServices::truncate(FileHandle h, std::uint64_t size) {
+    if (int e = fault(FileOp::Write)) return e;
+    return ::ftruncate(h, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int FileServices::rewind(FileHandle h) {
+    return ::lseek(h, 0, SEEK_SET) == 0 ? 0 : errno;
 }
 
 int FileServices::open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out) {
@@ -216,21 +222,29 @@ int FileServices::list_dir(const std::string& path, std::vector<DirEntry>& out) 
     if (!d) return errno;
     std::string base = path.empty() ? std::string(".") : path;
     if (base.back() != '/') base += '/';
-    errno = 0;
-    while (struct dirent* ent = ::readdir(d)) {
+    // Only the directory itself can fail the listing: an entry that cannot be
+    // examined (a dangling link, a name the user may not look into) is listed
+    // by its name as a file of size 0.
+    for (;;) {
+        errno = 0;
+        struct dirent* ent = ::readdir(d);
+        if (!ent) break;
         DirEntry entry;
         entry.name = ent->d_name;
         struct stat st{};
         const std::string full = base + entry.name;
-        if (::stat(full.c_str(), &st) == 0) {
+        if (fault(FileOp::Stat) == 0 && ::stat(full.c_str(), &st) == 0) {
             entry.info = info_from_stat(st, full);
         } else {
-            entry.info.type = FileType::Device;  // a dangling link: not openable
+            entry.info.type = FileType::Regular;
+            entry.info.hidden = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
+            entry.info.read_only = ::access(full.c_str(), W_OK) != 0;
         }
         out.push_back(std::move(entry));
     }
     const int err = errno;
     ::closedir(d);
+    if (err) out.clear();
     return err;
 }
 
@@ -294,6 +308,76 @@ std::string FileServices::resolve_links(const std::string& path) {
     }
     return current;
 }
+
+int FileServices::open_dir(const std::string& path, FileHandle& out) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    out = fd;
+    return 0;
+}
+
+int FileServices::stat_at(FileHandle dir, const std::string& name, FileInfo& out) {
+    if (int e = fault(FileOp::Stat)) return e;
+    struct stat st{};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) {
+        out = FileInfo{};
+        out.is_symlink = true;
+        return 0;
+    }
+    out = info_from_stat(st, name);
+    out.read_only = S_ISREG(st.st_mode) && ::faccessat(dir, name.c_str(), W_OK, 0) != 0;
+    return 0;
+}
+
+int FileServices::check_write_access_at(FileHandle dir, const std::string& name) {
+    if (int e = fault(FileOp::Access)) return e;
+    return ::faccessat(dir, name.c_str(), W_OK, 0) == 0 ? 0 : errno;
+}
+
+int FileServices::create_temp_at(FileHandle dir, FileHandle& out, std::string& name_out) {
+    if (int e = fault(FileOp::Create)) return e;
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".tandrix-save-";
+        for (int i = 0; i < 8; ++i) name += LETTERS[random() % (sizeof LETTERS - 1)];
+        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            out = fd;
+            name_out = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int FileServices::open_read_write_at(FileHandle dir, const std::string& name, FileHandle& out) {
+    if (int e = fault(FileOp::OpenWrite)) return e;
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = fd;
+    return 0;
+}
+
+int FileServices::rename_at(FileHandle dir, const std::string& from, const std::string& to) {
+    if (int e = fault(FileOp::Rename)) return e;
+    return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileServices::unlink_at(FileHandle dir, const std::string& name) {
+    if (int e = fault(FileOp::Unlink)) return e;
+    return ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+void FileServices::sync_dir_handle(FileHandle dir) { ::fsync(dir); }
 
 std::uint32_t FileServices::new_file_mode() {
     // The umask is read from /proc so that it is never changed, even briefly.

@@ -22,6 +22,10 @@ struct FileInfo {
     bool hidden = false;        // the name begins with "."
     bool read_only = false;     // the user may not write it
     bool is_symlink = false;    // the name itself is a symbolic link (stat follows it)
+    std::uint64_t links = 1;    // hard links to the file
+    std::uint64_t device = 0;   // the file's identity: device, inode and modification time
+    std::uint64_t inode = 0;
+    std::int64_t mtime_ns = 0;
 };
 
 struct DirEntry {
@@ -43,7 +47,8 @@ public:
 
     // Information on a path, following symbolic links. ENOENT when missing.
     int stat(const std::string& path, FileInfo& out);
-    int open_read(const std::string& path, FileHandle& out);
+    // `follow` false: a symbolic link as the last part of the path is refused (ELOOP).
+    int open_read(const std::string& path, FileHandle& out, bool follow = true);
     // Reads up to `size` bytes; `got` is what was read (0 at the end).
     int read(FileHandle h, void* buffer, std::size_t size, std::size_t& got);
     // Reads up to `size` bytes from `offset` without moving the file position.
@@ -51,8 +56,10 @@ public:
     int close(FileHandle h);
     // Creates a new, unique file in `dir` (mode 0600 until chmod); its path in `path_out`.
     int create_temp(const std::string& dir, FileHandle& out, std::string& path_out);
-    // Opens an existing file for writing in place, truncated.
-    int open_write_truncate(const std::string& path, FileHandle& out);
+    // Sets a file's length (after an in-place write, or to undo one).
+    int truncate(FileHandle h, std::uint64_t size);
+    // Moves the file position back to the start.
+    int rewind(FileHandle h);
     // Creates or truncates a file with the given mode (for devices and new files).
     int open_write_create(const std::string& path, std::uint32_t mode, FileHandle& out);
     // Creates a file that must not exist yet (EEXIST otherwise), with the given mode.
@@ -84,6 +91,24 @@ public:
     std::string resolve_links(const std::string& path);
     // Permission bits a newly created file gets (0666 less the umask).
     std::uint32_t new_file_mode();
+
+    // ---- a directory opened once ---------------------------------------------
+    // Saves work through a directory handle, so that every later call names
+    // an entry of that very directory and a path a stranger changes meanwhile
+    // is never walked again; the last part is never followed as a link.
+    int open_dir(const std::string& path, FileHandle& out);
+    // The entry itself: a symbolic link is reported as one (is_symlink, type
+    // Missing), never followed.
+    int stat_at(FileHandle dir, const std::string& name, FileInfo& out);
+    int check_write_access_at(FileHandle dir, const std::string& name);
+    // A new, unique file in the directory (mode 0600 until fchmod); its name in `name_out`.
+    int create_temp_at(FileHandle dir, FileHandle& out, std::string& name_out);
+    // An existing regular file for reading and writing in place, not truncated.
+    int open_read_write_at(FileHandle dir, const std::string& name, FileHandle& out);
+    int rename_at(FileHandle dir, const std::string& from, const std::string& to);
+    int unlink_at(FileHandle dir, const std::string& name);
+    // Flushes the directory's entries; best effort.
+    void sync_dir_handle(FileHandle dir);
 
     // ---- fault injection (tests) -------------------------------------------
     // The `nth` next call (1 = the very next) of `op` fails with `err`.

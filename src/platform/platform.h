@@ -241,6 +241,14 @@ public:
     // terminal hangs up or the process is told to terminate, before the platform
     // restores the terminal and ends the process: writes the recovery files.
     std::function<void()> terminate_handler;
+    // Lines the terminate handler leaves for standard error (where each
+    // recovery file went), written once the terminal is given back.
+    std::string exit_report;
+    // Called from a crash signal's handler, before the terminal is given back,
+    // with `context`: must use async-signal-safe calls only. Platforms without
+    // such signals ignore it.
+    using CrashWriter = void (*)(void* context);
+    virtual void set_crash_writer(CrashWriter, void*) {}
     // Set from the beep setting: the platform's own beeps (a typed character
     // the code page lacks) stay silent too.
     bool beeps_silenced = false;

@@ -84,6 +84,10 @@ struct RestoreRecord {
     termios saved{};
     char stop[256]{};
     std::size_t stop_len = 0;
+    // Writes the recovery files after a crash (async-signal-safe).
+    Platform::CrashWriter crash_writer = nullptr;
+    void* crash_context = nullptr;
+    volatile sig_atomic_t crash_written = 0;  // the crash writer ran (once, even if it faults itself)
 };
 RestoreRecord g_restore;
 volatile sig_atomic_t g_terminate_signal = 0;  // SIGHUP or SIGTERM, for the waits
@@ -125,18 +129,51 @@ void wake_poll() {
     errno = saved_errno;
 }
 
+// Runs the crash writer once, and only once even if it crashes itself.
+void write_after_crash() {
+    if (g_restore.crash_written || !g_restore.crash_writer) return;
+    g_restore.crash_written = 1;
+    const int saved_errno = errno;
+    g_restore.crash_writer(g_restore.crash_context);
+    errno = saved_errno;
+}
+
+// Once the recovery files are being written, nothing may cut that short.
+volatile sig_atomic_t g_writing_recovery = 0;
+// When the first termination request came (monotonic seconds).
+volatile sig_atomic_t g_terminate_at = 0;
+// A request that is still not taken up this long after the first means the
+// editor is not reaching its waits.
+constexpr long STUCK_SECONDS = 10;
+
+long monotonic_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long>(ts.tv_sec);
+}
+
 void on_terminate(int sig) {
-    if (g_terminate_signal) {
-        // A second request while the first waits: the editor is not reaching
-        // its waits, so end now.
-        restore_terminal();
-        ::_exit(1);
+    if (!g_terminate_signal) {
+        g_terminate_signal = sig;
+        g_terminate_at = static_cast<sig_atomic_t>(monotonic_seconds());
+        wake_poll();
+        return;
     }
-    g_terminate_signal = sig;
-    wake_poll();
+    // Further requests come in bursts (a shell passes on a hang-up and the
+    // kernel sends its own; a stopped editor gets SIGHUP, SIGTERM and SIGCONT
+    // together): they are noted by the first one and ignored, above all while
+    // the recovery files are written. Only an editor that has not reached its
+    // waits long after the first request ends here.
+    if (g_writing_recovery || monotonic_seconds() - g_terminate_at < STUCK_SECONDS) return;
+    g_writing_recovery = 1;
+    write_after_crash();
+    restore_terminal();
+    ::_exit(1);
 }
 
 void on_fatal(int sig) {
+    // The text first: the handler is reset, so a fault in here ends the process.
+    if (sig != SIGINT && sig != SIGQUIT) write_after_crash();
     restore_terminal();
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // delivered with the default action once the handler returns
@@ -205,6 +242,11 @@ public:
     void sound_beep() override { write_all(g_restore.out_fd, "\a", 1); }
     KeyboardAbilities keyboard_abilities() const override { return abilities_; }
     bool mouse_present() const override { return traits_.mouse; }
+    void set_crash_writer(CrashWriter writer, void* context) override {
+        g_restore.crash_writer = nullptr;  // never half set when a signal comes
+        g_restore.crash_context = context;
+        g_restore.crash_writer = writer;
+    }
     FileServices& files() override { return files_; }
     std::string program_path() override;
     std::vector<std::string> environment() override;
@@ -235,6 +277,7 @@ private:
     int wake_write_ = -1;
     bool handlers_installed_ = false;
     struct sigaction old_actions_[std::size(HANDLED_SIGNALS)]{};
+    struct sigaction old_xfsz_action_{};
     std::vector<char> alt_stack_;
 
     std::int64_t start_ns_ = monotonic_ns();
@@ -320,6 +363,14 @@ bool TerminalPlatform::start(std::string& error) {
         }
         ::sigaction(sig, &sa, &old_actions_[i]);
     }
+    // A file-size limit (ulimit -f) fails a write with EFBIG, which a save
+    // reports like a full disk, instead of killing the editor mid-save.
+    {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &old_xfsz_action_);
+    }
     handlers_installed_ = true;
     static bool at_exit_registered = false;  // once per process; the record says whether to act
     if (!at_exit_registered) at_exit_registered = std::atexit(restore_at_exit) == 0;
@@ -395,10 +446,12 @@ void TerminalPlatform::enter_modes() {
 }
 
 TerminalPlatform::~TerminalPlatform() {
+    g_restore.crash_writer = nullptr;
     restore_terminal();
     if (handlers_installed_) {
         for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i)
             ::sigaction(HANDLED_SIGNALS[i], &old_actions_[i], nullptr);
+        ::sigaction(SIGXFSZ, &old_xfsz_action_, nullptr);
         stack_t ss{};
         ss.ss_flags = SS_DISABLE;
         ::sigaltstack(&ss, nullptr);
@@ -441,12 +494,14 @@ void TerminalPlatform::handle_signals() {
 
 void TerminalPlatform::terminate() {
     terminating_ = true;
+    g_writing_recovery = 1;
     // Recovery files first, from the editor's own thread: the terminal may be gone.
     if (terminate_handler) {
         auto handler = terminate_handler;
         handler();
     }
     restore_terminal();
+    if (!exit_report.empty()) write_all(2, exit_report.data(), exit_report.size());
     std::exit(1);
 }
 

@@ -35,10 +35,12 @@ int run_program(int argc, char** argv) {
     }
     Editor ed(*platform);
     platform->terminate_handler = [&ed] { write_recovery_files(ed); };
+    platform->set_crash_writer(write_recovery_files_after_crash, &ed);
     if (!start_up(ed, cl)) return 0;
     run_main_loop(ed, Next::RefreshAndLoop);
     shut_down(ed);
     platform->terminate_handler = nullptr;
+    platform->set_crash_writer(nullptr, nullptr);
     return 0;
 }
 

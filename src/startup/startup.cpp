@@ -22,6 +22,7 @@
 #include "startup/editor.h"
 #include "startup/keyboard.h"
 #include "text/cursor_movement.h"
+#include "ui/message_box.h"
 
 namespace tdx {
 
@@ -34,31 +35,55 @@ std::string env_value(const std::vector<std::string>& env, const std::string& na
     return {};
 }
 
-// Reads a whole support file; false when it is missing, not a regular file
-// (a device or FIFO is never opened) or unreadable.
-bool read_support_file(FileServices& fs, const std::string& path, std::vector<std::uint8_t>& out) {
+// What reading a support file found.
+enum class SupportRead : std::uint8_t { Read, Absent, TooBig };
+
+// Reads a whole support file of at most `room` bytes (the room in the text
+// memory: a larger file could not be kept anyway, so it is never read, nor a
+// buffer of its size made). Absent when it is missing, not a regular file (a
+// device or FIFO is never opened) or unreadable.
+SupportRead read_support_file(FileServices& fs, const std::string& path, std::uint64_t room,
+                              std::vector<std::uint8_t>& out) {
     out.clear();
     const ProbeResult probe = probe_file(fs, path);
-    if (!probe.found()) return false;
+    if (!probe.found()) return SupportRead::Absent;
+    if (probe.info.size > room) return SupportRead::TooBig;
     out.resize(static_cast<std::size_t>(probe.info.size));
     const ReadResult read = read_file_into(fs, path, out);
     if (read.error.failed()) {
         out.clear();
-        return false;
+        return SupportRead::Absent;
+    }
+    if (read.overflow) {  // it grew past the room since it was measured
+        out.clear();
+        return SupportRead::TooBig;
     }
     out.resize(static_cast<std::size_t>(read.got));
-    return true;
+    return SupportRead::Read;
+}
+
+// The bytes the bottom of the arena could take at most.
+std::uint64_t support_room(const TextStore& text) {
+    return text.clip_start > text.arena_base ? text.clip_start - text.arena_base : 0;
 }
 
 // TANDRIX.FON and TANDRIX.HLP: the support directory, then the program's own
 // directory, then the installed share directory beside it.
-bool read_shared_support_file(Editor& ed, const std::string& name, std::vector<std::uint8_t>& out) {
+SupportRead read_shared_support_file(Editor& ed, const std::string& name, std::vector<std::uint8_t>& out) {
     FileServices& fs = ed.platform.files();
     const StartupState& s = ed.startup;
-    if (!s.support_dir.empty() && read_support_file(fs, join_path(s.support_dir, name), out)) return true;
-    if (s.program_dir.empty()) return false;
-    if (read_support_file(fs, join_path(s.program_dir, name), out)) return true;
-    return read_support_file(fs, join_path(dir_part(s.program_dir), "share/tandrix/" + name), out);
+    const std::uint64_t room = support_room(ed.text);
+    std::vector<std::string> places;
+    if (!s.support_dir.empty()) places.push_back(join_path(s.support_dir, name));
+    if (!s.program_dir.empty()) {
+        places.push_back(join_path(s.program_dir, name));
+        places.push_back(join_path(dir_part(s.program_dir), "share/tandrix/" + name));
+    }
+    for (const std::string& path : places) {
+        const SupportRead r = read_support_file(fs, path, room, out);
+        if (r != SupportRead::Absent) return r;
+    }
+    return SupportRead::Absent;
 }
 
 // Places one support file's bytes in the bottom of the arena (an absent file
@@ -71,26 +96,36 @@ bool place_support_data(Editor& ed, std::span<const std::uint8_t> data, std::uin
 }
 
 // The configuration, the type font and the help file, each read into the
-// bottom of the arena.
-void load_support_files(Editor& ed) {
+// bottom of the arena. False when one of them was too large for the memory
+// (it then counts as absent).
+bool load_support_files(Editor& ed) {
+    bool all_fit = true;
     std::vector<std::uint8_t> bytes;
-    const bool cfg_found = !ed.startup.support_dir.empty() &&
-                           read_support_file(ed.platform.files(), join_path(ed.startup.support_dir, CONFIG_FILE_NAME),
-                                             bytes);
-    load_config_image(ed.config, bytes, cfg_found);
+    SupportRead cfg = SupportRead::Absent;
+    if (!ed.startup.support_dir.empty())
+        cfg = read_support_file(ed.platform.files(), join_path(ed.startup.support_dir, CONFIG_FILE_NAME),
+                                support_room(ed.text), bytes);
+    if (cfg == SupportRead::TooBig) all_fit = false;
+    load_config_image(ed.config, bytes, cfg == SupportRead::Read);
     if (config_image_empty(ed.config)) {
         // A missing or unusable file leaves room to build the image later.
         place_support_data(ed, {}, CONFIG_RESERVE);
     } else if (!place_support_data(ed, bytes)) {
         load_config_image(ed.config, {}, false);  // no room: treated as missing
+        all_fit = false;
     }
 
-    const bool font_read = read_shared_support_file(ed, "TANDRIX.FON", bytes);
-    const std::size_t font_kept = font_read ? load_type_font(ed, bytes, ed.startup.code_page) : 0;
-    if (!place_support_data(ed, std::span<const std::uint8_t>(bytes.data(), std::min(font_kept, bytes.size()))))
+    const SupportRead font = read_shared_support_file(ed, "TANDRIX.FON", bytes);
+    if (font == SupportRead::TooBig) all_fit = false;
+    const std::size_t font_kept = font == SupportRead::Read ? load_type_font(ed, bytes, ed.startup.code_page) : 0;
+    if (!place_support_data(ed, std::span<const std::uint8_t>(bytes.data(), std::min(font_kept, bytes.size())))) {
         ed.screen.font_present = false;
+        all_fit = false;
+    }
 
     load_help(ed);
+    if (ed.help.memory_refused) all_fit = false;
+    return all_fit;
 }
 
 void report_memory_failure(Editor& ed) {
@@ -143,7 +178,7 @@ bool start_up(Editor& ed, const CommandLine& cl) {
     const std::vector<std::string> env = p.environment();
     s.support_dir = resolve_support_dir(cl, env, env_value(env, "HOME"), env_value(env, "XDG_CONFIG_HOME"));
 
-    load_support_files(ed);
+    const bool support_fit = load_support_files(ed);
 
     // Screen defaults, then the configuration.
     ed.screen.screen_layout = ScreenLayout::Lines25;
@@ -170,6 +205,8 @@ bool start_up(Editor& ed, const CommandLine& cl) {
 
     ed.text.set_up_documents(s.start_dir, ed.screen.screen_mode);
     select_doc_layout(ed);
+    // A support file too large for the memory was left out: say so once.
+    if (!support_fit) dos_error_notice(ed, MSG_NO_MEMORY_FOR_HELP);
 
     load_command_line_files(ed, s.file_names);
     if (ed.text.current_doc != 1) flip_current_doc(ed);
@@ -187,7 +224,6 @@ bool start_up(Editor& ed, const CommandLine& cl) {
     locate_cursor(ed);
     ed.status.last_kbd_flags = 0xFF;
     ed.status.status_refresh_pending = true;
-    report_help_load(ed);
     return true;
 }
 

@@ -145,11 +145,15 @@ std::uint8_t two_button_box(Editor& ed, ButtonList buttons, std::string_view let
 
 void dos_error_box(Editor& ed, MessageValue value) {
     value = resolve_message(ed, value);
+    dos_error_box_text(ed, error_message_text(ed, value));
+}
+
+void dos_error_box_text(Editor& ed, std::string_view text) {
     ed.screen.current_role = ColorRole::Error;
     draw_dialog_box(ed, DOS_ERROR_BOX_SPEC, BoxStyle::Double, DOS_ERROR_TOP, 0);
     layout_defaults(ed);
     draw_title(ed, "Error");
-    draw_centred(ed, DOS_ERROR_MESSAGE_ROW, error_message_text(ed, value));
+    draw_centred(ed, DOS_ERROR_MESSAGE_ROW, text);
     beep(ed);
 }
 

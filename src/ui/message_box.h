@@ -56,6 +56,8 @@ constexpr std::uint8_t FOCUS_SECOND = 3;  // No, Cancel
 // The DOS error box (columns 16-62, rows 7-13, never shifted): title "Error",
 // the message centred on row 9, a beep. No buttons; it stays on the screen.
 void dos_error_box(Editor& ed, MessageValue value);
+// The same box with a text of its own (a question for yes_no_box).
+void dos_error_box_text(Editor& ed, std::string_view text);
 // Whether dos_error_notice also waits for the mouse button to come up.
 enum class ReleaseWait : std::uint8_t { No, Yes };
 // dos_error_box, the OK line on row 12, a wait for a key or a mouse-button change.

@@ -93,7 +93,8 @@ TEST_F(TerminalE2e, ExitGivesTheTerminalBack) {
 
 // Every signal that ends a process gives the terminal back. Hang-up and
 // termination first write the recovery file and end with code 1; the others
-// end the process by the signal itself (the shell sees 128 + its number).
+// end the process by the signal itself (the shell sees 128 + its number), a
+// crash signal after writing the recovery file.
 TEST_F(TerminalE2e, EverySignalThatEndsTheEditorGivesTheTerminalBack) {
     struct Case {
         int sig;
@@ -102,7 +103,8 @@ TEST_F(TerminalE2e, EverySignalThatEndsTheEditorGivesTheTerminalBack) {
     };
     const Case cases[] = {
         {SIGTERM, 1, true}, {SIGHUP, 1, true}, {SIGINT, 128 + SIGINT, false},
-        {SIGQUIT, 128 + SIGQUIT, false}, {SIGSEGV, 128 + SIGSEGV, false}, {SIGABRT, 128 + SIGABRT, false},
+        {SIGQUIT, 128 + SIGQUIT, false}, {SIGSEGV, 128 + SIGSEGV, true}, {SIGABRT, 128 + SIGABRT, true},
+        {SIGBUS, 128 + SIGBUS, true}, {SIGFPE, 128 + SIGFPE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
@@ -116,10 +118,50 @@ TEST_F(TerminalE2e, EverySignalThatEndsTheEditorGivesTheTerminalBack) {
         EXPECT_EQ(s.wait_for_exit(), c.exit_code) << s.capture();
         expect_terminal_given_back(s);
         const std::string saved = read_bytes(s.dir() + "/Untitled.save");
+        if (c.exit_code == 1) {  // after the terminal is given back, standard error says where it went
+            EXPECT_NE(s.capture().find("tandrix: the unsaved text of Untitled was written to /"), std::string::npos)
+                << s.capture();
+        }
         if (c.recovery)
             EXPECT_EQ(saved.rfind("unsaved words", 0), 0u) << "the recovery file holds the text as a save writes it";
         else
             EXPECT_EQ(saved, "");
+    }
+}
+
+// Closing the terminal window under an interactive shell: the shell passes the
+// hang-up on and the kernel sends its own; a job stopped with Ctrl+Z gets
+// SIGHUP, SIGTERM and SIGCONT together. Every changed document still reaches
+// its recovery file, whole.
+TEST_F(TerminalE2e, ClosingTheTerminalUnderAShellWritesEveryRecoveryFile) {
+    for (const bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended with Ctrl+Z" : "running");
+        TmuxSession s("exec env PS1='PROMPT$ ' bash --norc --noprofile -i");
+        ASSERT_TRUE(s.wait_for_text("PROMPT$")) << s.capture();
+        // A large first file, so that the second signal comes while it is written.
+        const std::string big(8 << 20, 'a');
+        write_bytes(s.dir() + "/a.txt", big);
+        write_bytes(s.dir() + "/b.txt", "bee");
+        s.send_text("'" + BINARY + "' -n a.txt b.txt");
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+        s.send_text("1");
+        s.send_keys({"C-g"});
+        s.send_text("2");
+        ASSERT_TRUE(s.wait_for_text("2bee")) << s.capture();
+        const int pid = editor_pid(s);
+        ASSERT_GT(pid, 0);
+        if (suspended) {
+            s.send_keys({"C-z"});
+            ASSERT_TRUE(s.wait_for_text("PROMPT$")) << s.capture();
+        }
+        s.hang_up();
+        for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) ::usleep(50 * 1000);
+        EXPECT_NE(::kill(pid, 0), 0) << "the editor ended";
+        const std::string a = read_bytes(s.dir() + "/a.txt.save");
+        EXPECT_EQ(a.size(), big.size() + 2);
+        EXPECT_TRUE(a == "1" + big + "\x1A") << "a.txt.save holds the whole text";
+        EXPECT_EQ(read_bytes(s.dir() + "/b.txt.save"), "2bee\x1A");
     }
 }
 

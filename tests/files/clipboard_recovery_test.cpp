@@ -101,6 +101,27 @@ TEST_F(ClipboardFileTest, FailedWriteOffersRetry) {
     EXPECT_EQ(read_bytes(clp()), "abc\x1A");
 }
 
+// TANDRIX.CLP is never read or written through a symbolic link, and whatever
+// stood there before, the file written is the user's alone.
+TEST_F(ClipboardFileTest, NeverThroughALinkAndAlwaysPrivate) {
+    fsys::create_directory(path("support"));
+    write("elsewhere.txt", "someone else's");
+    ::chmod(path("elsewhere.txt").c_str(), 0644);
+    fsys::create_symlink(path("elsewhere.txt"), clp());
+    EXPECT_EQ(next_run_clipboard(), "");  // not read through the link
+    put_in_clipboard("abc");
+    save_clipboard_file(ed);
+    EXPECT_EQ(read("elsewhere.txt"), "someone else's");
+    EXPECT_EQ(mode("elsewhere.txt"), 0644u);
+    EXPECT_FALSE(fsys::is_symlink(clp()));
+    EXPECT_EQ(read_bytes(clp()), "abc\x1A");
+    EXPECT_EQ(mode("support/TANDRIX.CLP"), 0600u);
+    // An older file of a wider mode becomes private.
+    ::chmod(clp().c_str(), 0644);
+    save_clipboard_file(ed);
+    EXPECT_EQ(mode("support/TANDRIX.CLP"), 0600u);
+}
+
 using RecoveryFilesTest = FilesTest;
 
 TEST_F(RecoveryFilesTest, ChangedDocumentsGoBesideTheirFilesUnderNewNames) {
@@ -148,6 +169,82 @@ TEST_F(RecoveryFilesTest, UntitledAndUnchangedDocuments) {
     ed.text.delete_byte_before_cursor();
     write_recovery_files(ed);
     EXPECT_FALSE(exists("Untitled.save.2"));
+}
+
+
+// Where the document's directory cannot take the file (gone, or the name is
+// too long for it), the support directory takes it under a name that says
+// where the text came from; the crash path (async-signal-safe) does the same.
+TEST_F(RecoveryFilesTest, FilesThatCannotGoBesideTheirFilesGoToTheSupportDirectory) {
+    using Writer = void (*)(Editor&);
+    const Writer writers[] = {
+        [](Editor& e) { write_recovery_files(e); },
+        [](Editor& e) { write_recovery_files_after_crash(&e); },
+    };
+    const std::string long_name = std::string(248, 'L') + ".txt";
+    for (const Writer writer : writers) {
+        fsys::remove_all(path("support"));
+        fsys::create_directory(path("support"));
+        ed.startup.support_dir = path("support");
+        fsys::create_directory(path("gone"));
+        write("gone/notes.txt", "original");
+        write(long_name, "long");
+        load_command_line_files(ed, {"gone/notes.txt", path(long_name)});
+        ed.text.current_doc = 2;
+        ed.doc().cursor = ed.doc().text_end;
+        ASSERT_TRUE(ed.text.insert_byte('!'));
+        ed.text.current_doc = 1;
+        ed.text.share_used_top();
+        ed.doc().cursor = ed.doc().text_start;
+        ASSERT_TRUE(ed.text.insert_byte('>'));
+        fsys::remove_all(path("gone"));
+        ed.platform.exit_report.clear();
+
+        writer(ed);
+        std::string from_gone, from_long;
+        for (const std::string& n : dir_names(path("support"))) {
+            EXPECT_EQ(n.rfind("recovered-", 0), 0u) << n;
+            EXPECT_LE(n.size(), 255u);
+            EXPECT_EQ(mode("support/" + n), 0600u);
+            if (n.find("gone_notes.txt.save") != std::string::npos) from_gone = read("support/" + n);
+            if (n.find("LLLL.txt.save") != std::string::npos) from_long = read("support/" + n);
+        }
+        EXPECT_EQ(from_gone, ">original\x1A");
+        EXPECT_EQ(from_long, "long!\x1A");
+        if (writer == writers[0]) {
+            const std::string& report = ed.platform.exit_report;
+            EXPECT_NE(report.find("gone/notes.txt was written to " + path("support/recovered-")), std::string::npos)
+                << report;
+            EXPECT_NE(report.find(".txt was written to " + path("support/recovered-")), std::string::npos) << report;
+        }
+        fsys::remove(path(long_name));
+        ed.text.reset_document();
+        ed.text.current_doc = 2;
+        ed.text.reset_document();
+        ed.text.current_doc = 1;
+    }
+}
+
+
+// Every numbered name beside the file taken, and no support directory to be
+// had: the home directory takes it.
+TEST_F(RecoveryFilesTest, EveryNameTakenAndNoSupportDirectoryGoesHome) {
+    write("Untitled.save", "old");
+    for (int i = 1; i <= 1000; ++i) write("Untitled.save." + std::to_string(i), "old");
+    fsys::create_directory(path("home"));
+    write("not-a-dir", "");
+    ed.startup.support_dir = path("not-a-dir/support");
+    p.set_environment({"HOME=" + path("home")});
+    ed.doc().cursor = ed.doc().text_start;
+    ASSERT_TRUE(ed.text.insert_byte('u'));
+    write_recovery_files(ed);
+    const std::vector<std::string> home = dir_names(path("home"));
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0].rfind("recovered-", 0), 0u) << home[0];
+    EXPECT_EQ(read("home/" + home[0]), "u\x1A");
+    EXPECT_NE(ed.platform.exit_report.find("was written to " + path("home/recovered-")), std::string::npos)
+        << ed.platform.exit_report;
+    EXPECT_FALSE(exists("Untitled.save.1001"));
 }
 
 }  // namespace

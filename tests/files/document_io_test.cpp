@@ -93,6 +93,64 @@ TEST_F(DocumentFilesTest, SavingKeepsModeBitsAndLinks) {
     EXPECT_EQ(dir_names(path("real")), std::vector<std::string>{"notes.txt"});
 }
 
+// A file that another program rewrote or deleted since it was loaded (or last
+// saved) is not overwritten or re-created without a question; No leaves
+// everything as it is. A deleted file comes back with the mode it had.
+TEST_F(DocumentFilesTest, FileChangedOrDeletedOnDiskIsNotOverwrittenUnasked) {
+    write("doc.txt", "mine");
+    load("doc.txt");
+    touch(ed);
+    write("doc.txt", "the other program's edit");
+    std::string screen;
+    capture_screen(screen);
+    answer("n");
+    EXPECT_FALSE(save());
+    EXPECT_NE(screen.find("File has changed on disk.  Overwrite it?"), std::string::npos) << screen;
+    EXPECT_EQ(read("doc.txt"), "the other program's edit");
+    EXPECT_TRUE(ed.doc().modified);
+    answer("y");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(read("doc.txt"), "mine\x1A");
+    EXPECT_TRUE(save()) << "after its own save the file is known again: no question";
+    EXPECT_TRUE(p.script_done());
+
+    ::chmod(path("doc.txt").c_str(), 0600);
+    ed.text.reset_document();
+    load("doc.txt");
+    touch(ed);
+    fsys::remove(path("doc.txt"));
+    screen.clear();
+    capture_screen(screen);
+    answer("y");
+    EXPECT_TRUE(save());
+    EXPECT_NE(screen.find("File was deleted on disk.  Save it again?"), std::string::npos) << screen;
+    EXPECT_EQ(read("doc.txt"), "mine\x1A");
+    EXPECT_EQ(mode("doc.txt"), 0600u);
+}
+
+// A name that has become a symbolic link since the load (someone replaced the
+// file in a shared directory) is never followed: after Yes the link itself is
+// replaced by the file, and what it pointed at is untouched.
+TEST_F(DocumentFilesTest, ALinkPutInPlaceOfTheFileIsNeverFollowed) {
+    write("victim.txt", "text");
+    write("secret.txt", "secret");
+    load("victim.txt");
+    touch(ed);
+    fsys::remove(path("victim.txt"));
+    fsys::create_symlink(path("secret.txt"), path("victim.txt"));
+    std::string screen;
+    capture_screen(screen);
+    answer("n");
+    EXPECT_FALSE(save());
+    EXPECT_NE(screen.find("File is now a link elsewhere.  Replace it?"), std::string::npos) << screen;
+    EXPECT_TRUE(fsys::is_symlink(path("victim.txt")));
+    answer("y");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(read("secret.txt"), "secret");
+    EXPECT_FALSE(fsys::is_symlink(path("victim.txt")));
+    EXPECT_EQ(read("victim.txt"), "text\x1A");
+}
+
 // A failed save shows the message in the Retry/Cancel box; Cancel leaves the
 // document modified, the old file as it was and nothing else in the directory.
 TEST_F(DocumentFilesTest, FailedSaveOffersRetryAndCancel) {

@@ -273,6 +273,61 @@ TEST_F(FileDialogTest, NoListsWhenTheStoreDoesNotFit) {
     EXPECT_NE(screen.find("Not enough memory to create file list."), std::string::npos);
 }
 
+// A named document whose file is looked up in the list: with no list at all
+// there is nothing to look in.
+TEST_F(FileDialogTest, NoListsWithANamedDocument) {
+    for (const char* n : {"a", "b", "doc.txt"}) write(n, "");
+    ed.doc().file_name = "doc.txt";
+    ed.doc().untitled = false;
+    const std::string filler(ed.text.free_bytes() - 40, 'f');
+    ed.doc().cursor = ed.doc().text_start;
+    ASSERT_TRUE(ed.text.insert_block({reinterpret_cast<const std::uint8_t*>(filler.data()), filler.size()}));
+    for (DialogMode mode : {DialogMode::Merge, DialogMode::SaveAs}) {
+        key(K_ENTER);  // answers "Not enough memory to create file list."
+        p.check([&] { EXPECT_EQ(ed.files.file_list.list_count, NO_LIST); });
+        key(K_ESC);
+        EXPECT_EQ(run(mode, "Save As"), DialogResult::Cancelled);
+    }
+}
+
+// One entry that cannot be examined (a dangling link, a name the user may not
+// look into) is listed by its name; the rest of the listing stands.
+TEST_F(FileDialogTest, AnEntryThatCannotBeExaminedIsStillListed) {
+    write("real.txt", "x");
+    fsys::create_directory(path("sub"));
+    fsys::create_symlink(path("nowhere"), path("dangling"));
+    p.check([&] {
+        EXPECT_EQ(list_names(true), (std::vector<std::string>{"dangling", "real.txt"}));
+        EXPECT_EQ(list_names(false), (std::vector<std::string>{"..", "sub"}));
+    });
+    key(K_ESC);
+    EXPECT_EQ(run(DialogMode::Open), DialogResult::Cancelled);
+    // A failed look at the last entry: the listing is still whole.
+    std::vector<DirEntry> entries;
+    p.files().inject_fault(FileOp::Stat, EACCES, 3);
+    EXPECT_EQ(p.files().list_dir(dir.path(), entries), 0);
+    EXPECT_EQ(entries.size(), 5u);
+}
+
+// No to "Create it?" leaves the typed name in the name field, which keeps the focus.
+TEST_F(FileDialogTest, NoToCreateKeepsTheFocusInTheNameField) {
+    write("c1.txt", "one");
+    write("c2.txt", "two");
+    for (const char* answer : {"n", "\x1B"}) {
+        p.type("new.txt\r");
+        p.type(answer);
+        p.check([&] {
+            EXPECT_EQ(ed.dialog.focus, file_dialog::NAME_FIELD);
+            EXPECT_TRUE(p.hw_cursor_visible());
+            EXPECT_EQ(ed.files.name_field, "new.txt");
+        });
+        p.type("c");  // typed into the field, not a search of the list
+        p.check([&] { EXPECT_EQ(ed.files.name_field, "c"); });
+        key(K_ESC);
+        EXPECT_EQ(run(DialogMode::Open), DialogResult::Cancelled);
+    }
+}
+
 // ---- the commands around the dialog ----------------------------------------------
 
 TEST_F(FileDialogTest, OpenByTypedNameAndCreateAMissingOne) {

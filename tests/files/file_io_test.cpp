@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "files/file_paths.h"
@@ -328,6 +331,76 @@ TEST_F(FileIoTest, LockedDirectoryOnTheRealFileSystem) {
     EXPECT_FALSE(r.error.failed());
     EXPECT_EQ(r.method, SaveMethod::InPlace);
     EXPECT_EQ(read_bytes(path("f.txt")), "real");
+}
+
+
+// A file with more than one name is written in place: every name sees the new text.
+TEST_F(FileIoTest, HardLinkedFileStaysOneFile) {
+    write_bytes(path("hl1.txt"), "old text");
+    std::filesystem::create_hard_link(path("hl1.txt"), path("hl2.txt"));
+    const SaveResult r = save_file(fs, path("hl1.txt"), ranges_of("new"));
+    EXPECT_FALSE(r.error.failed());
+    EXPECT_EQ(r.method, SaveMethod::InPlace);
+    EXPECT_EQ(read_bytes(path("hl2.txt")), "new");
+    EXPECT_EQ(std::filesystem::hard_link_count(path("hl1.txt")), 2u);
+}
+
+// An in-place write that fails part way (a write error, a full disk the free
+// space did not show, a file-size limit) leaves the old contents, whole.
+TEST_F(FileIoTest, FailedInPlaceWritePutsTheOldContentsBack) {
+    const std::string old(210000, 'o');
+    write_bytes(path("f.txt"), old);
+    std::filesystem::create_hard_link(path("f.txt"), path("g.txt"));
+    for (const std::string& next : {std::string(3 << 20, 'n'), std::string(10, 'n')}) {
+        for (FileOp op : {FileOp::Write, FileOp::Sync}) {
+            fs.inject_fault(op, op == FileOp::Write ? EDQUOT : EIO, op == FileOp::Write && next.size() > (1u << 20) ? 2 : 1);
+            fs.inject_fault(FileOp::Create, EACCES);  // nor could a new file be made beside it
+            const SaveResult r = save_file(fs, path("f.txt"), ranges_of(next));
+            EXPECT_TRUE(r.error.failed());
+            EXPECT_TRUE(read_bytes(path("f.txt")) == old) << "the old contents are back";
+            fs.clear_faults();
+        }
+    }
+    // A real file-size limit, in a child process (SIGXFSZ ignored, as the editor does).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim{100 * 1024, 100 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        FileServices child_fs;
+        child_fs.inject_fault(FileOp::Create, EACCES);
+        const SaveResult r = save_file(child_fs, path("f.txt"), ranges_of(std::string(220000, 'n')));
+        ::_exit(r.error.err == EFBIG ? 0 : 100 + r.error.err % 100 + (r.error.own ? 50 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed with EFBIG: " << status;
+    EXPECT_TRUE(read_bytes(path("f.txt")) == old) << "the old contents are back";
+}
+
+
+// Old contents too large to keep in memory go to a file in the backup
+// directory while the in-place write runs; it is gone afterwards either way.
+TEST_F(FileIoTest, LargeInPlaceBackupGoesToTheBackupDirectory) {
+    const std::string old(5000, 'o');
+    write_bytes(path("f.txt"), old);
+    std::filesystem::create_hard_link(path("f.txt"), path("g.txt"));
+    SaveOptions options;
+    options.memory_backup_limit = 1000;
+    options.backup_dir = path("support");
+    const int creates = fs.calls(FileOp::Create);
+    // The backup's copy is the first write, the new text's pieces follow.
+    fs.inject_fault(FileOp::Write, EIO, 3);
+    const SaveResult r = save_file(fs, path("f.txt"), ranges_of(std::string(3 << 20, 'n')), options);
+    EXPECT_TRUE(r.error.failed());
+    EXPECT_EQ(fs.calls(FileOp::Create), creates + 1) << "a backup file was made";
+    EXPECT_TRUE(read_bytes(path("f.txt")) == old) << "the old contents are back";
+    EXPECT_TRUE(std::filesystem::is_empty(path("support")));
+    fs.clear_faults();
+    EXPECT_FALSE(save_file(fs, path("f.txt"), ranges_of("new"), options).error.failed());
+    EXPECT_EQ(read_bytes(path("g.txt")), "new");
+    EXPECT_TRUE(std::filesystem::is_empty(path("support")));
 }
 
 }  // namespace

@@ -73,6 +73,27 @@ TEST(StartUp, ConfigurationComesFromTheSupportDirectory) {
     EXPECT_EQ(h.editor().settings.printer_port, 2);
 }
 
+// A support file larger than the text memory is never read (not even into a
+// buffer of its size): it counts as absent and is reported once, after the
+// documents are set up.
+TEST(StartUp, SupportFilesTooLargeForTheMemoryAreReportedOnce) {
+    EditorHarness h;
+    h.write_file(h.support_dir() + "/TANDRIX.CFG", std::string(200 * 1024, 'c'));
+    // 64 GB that take no disk space.
+    h.write_file(h.support_dir() + "/TANDRIX.HLP", "");
+    std::filesystem::resize_file(h.support_dir() + "/TANDRIX.HLP", std::uint64_t{64} << 30);
+    h.write_file("a.txt", "alpha");
+    int boxes = 0;
+    std::string shown;
+    h.platform().check([&] { shown = h.screen(); ++boxes; });
+    h.platform().key({0x1C, 0x0D});
+    ASSERT_TRUE(h.start({"-m", "80K", "a.txt"}));
+    EXPECT_NE(shown.find("Out of memory. Can't load Help file."), std::string::npos) << shown;
+    EXPECT_TRUE(h.platform().script_done());
+    EXPECT_EQ(h.text(), "alpha");  // start-up went on
+    EXPECT_EQ(boxes, 1);
+}
+
 TEST(StartUp, TheTypeFontIsFoundBesideTheProgram) {
     EditorHarness h;
     ASSERT_TRUE(h.start());

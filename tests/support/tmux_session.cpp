@@ -86,6 +86,8 @@ TmuxSession::~TmuxSession() {
     ::unlink((socket_dir + "/" + socket_).c_str());
 }
 
+void TmuxSession::hang_up() { tmux({"kill-server"}); }
+
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
     std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());

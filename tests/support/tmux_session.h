@@ -39,6 +39,9 @@ public:
     // -r: no bracketing, line feeds kept), for reports tmux has no key for.
     void paste_raw(const std::string& bytes);
     void resize(int cols, int rows);
+    // Closes the terminal: the server ends, and with it the pane's terminal,
+    // so its processes get the hang-up a closed terminal window gives.
+    void hang_up();
 
     // The pane as text rows joined with newlines (with_escapes: -e, attributes
     // as SGR; keep_trailing: -N, blanks at a row's end kept).
