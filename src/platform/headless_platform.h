@@ -52,6 +52,10 @@ public:
     // Runs `fn` when the editor next waits (after all earlier steps were used).
     void check(std::function<void()> fn);
     bool script_done() const { return script_pos_ >= script_.size(); }
+    // The printer that captures every byte (the default), or the host's real
+    // destinations (a test's FIFO, pseudo-terminal or stand-in spooler).
+    CapturePrinterPort& capture_printer() { return capture_printer_; }
+    void use_host_printer(bool on) { host_printer_on_ = on; }
 
     // ---- inspection ----------------------------------------------------------
     // One UTF-8 string per screen row (code page glyphs).
@@ -73,6 +77,10 @@ public:
     KeyboardAbilities keyboard_abilities() const override { return keyboard_; }
     bool mouse_present() const override { return mouse_present_; }
     FileServices& files() override { return files_; }
+    PrinterPort& printer() override {
+        if (host_printer_on_) return host_printer_;
+        return capture_printer_;
+    }
     std::string program_path() override { return program_path_; }
     std::vector<std::string> environment() override { return environment_; }
     int code_page() override { return code_page_; }
@@ -100,6 +108,9 @@ private:
     std::vector<std::string> environment_;
     int code_page_ = 437;
     FileServices files_;
+    CapturePrinterPort capture_printer_;
+    HostPrinterPort host_printer_;
+    bool host_printer_on_ = false;
     int beeps_ = 0;
     int presents_ = 0;
     std::string teletype_;

@@ -206,6 +206,7 @@ public:
     KeyboardAbilities keyboard_abilities() const override { return abilities_; }
     bool mouse_present() const override { return traits_.mouse; }
     FileServices& files() override { return files_; }
+    PrinterPort& printer() override { return printer_; }
     std::string program_path() override;
     std::vector<std::string> environment() override;
     int code_page() override { return code_page_; }
@@ -259,6 +260,7 @@ private:
     TerminalOutput output_;
     std::vector<InputEvent> events_;
     FileServices files_;
+    HostPrinterPort printer_;
 };
 
 // ---- start and stop -----------------------------------------------------------------

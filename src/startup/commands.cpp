@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "files/file_commands.h"
+#include "print/print.h"
 #include "screen/split_screen.h"
 #include "search/search.h"
 #include "startup/editor.h"
@@ -56,14 +57,14 @@ const MenuCommand COMMANDS[] = {
     {0x06, 'F', 'S', cmd_find, false},
     {0x12, 'R', 'S', cmd_repeat_find, false},
     {0x03, 'C', 'S', cmd_change, false},
-    {0x10, 'P', 'P', not_available, false},  // print
-    {0x16, 'V', 'P', not_available, false},  // view layout
-    {NONE, 'D', 'P', not_available, false},  // print to display
+    {0x10, 'P', 'P', print_command, false},  // print
+    {0x16, 'V', 'P', view_layout_command, false},  // view layout
+    {NONE, 'D', 'P', print_to_display_command, false},  // print to display
     {0x17, 'C', 'U', not_available, false},  // count words
     {0x0C, 'L', 'U', not_available, false},  // large type
     {NONE, '4', 'U', not_available, false},  // 43/50 lines
     {NONE, 'W', 'U', not_available, false},  // word wrap
-    {NONE, 'M', 'U', not_available, false},  // set margins
+    {NONE, 'M', 'U', margins_dialog, false},  // set margins
     {NONE, 'H', 'U', not_available, false},  // change case
     {NONE, 'R', 'U', not_available, false},  // remove carriage returns
     {NONE, 'S', 'U', not_available, false},  // setup

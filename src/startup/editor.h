@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "files/file_state.h"
 #include "platform/platform.h"
+#include "print/print_state.h"
 #include "screen/screen_output.h"
 #include "screen/window.h"
 #include "search/search_state.h"
@@ -39,6 +40,7 @@ struct Editor {
     DialogState dialog;
     FileState files;
     SearchState search;
+    PrintState print;
 
     Document& doc() { return text.doc(); }
     const Document& doc() const { return text.doc(); }

@@ -203,8 +203,8 @@ TEST_F(MenuTest, ShortcutsRunOnlyInTheirOwnMenu) {
     esc();
     EXPECT_EQ(open_menu(ed, 2), Next::RefreshAndLoop);
 
-    key(0x19, 0x10);  // in the Print menu it runs Print (not in this build: a box says so)
-    check([&] { EXPECT_EQ(cells(4, 22, 55), "This command is not available yet."); });
+    key(0x19, 0x10);  // in the Print menu it runs Print: the print box shows the page
+    check([&] { EXPECT_EQ(cells(4, 26, 40), "Printing Page 1"); });
     key(K_ENTER.scan, K_ENTER.ch);
     open_menu(ed, 4);
     EXPECT_TRUE(p.script_done());
