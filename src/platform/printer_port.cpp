@@ -279,6 +279,8 @@ int CapturePrinterPort::write(const std::uint8_t* data, std::size_t size, std::s
         --busy_writes;
         return 0;
     }
+    if (busy_after_writes == 0) return 0;
+    if (busy_after_writes > 0) --busy_after_writes;
     received[current].append(reinterpret_cast<const char*>(data), size);
     written = size;
     return 0;

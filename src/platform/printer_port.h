@@ -111,6 +111,7 @@ public:
     int open_error = 0;                 // opens fail with this errno while it is set
     std::vector<std::uint8_t> statuses; // statuses returned in turn before READY
     int busy_writes = 0;                // the next writes take nothing
+    int busy_after_writes = -1;         // after this many accepted writes every write is busy
     int write_error = 0;                // writes fail with this errno while it is set
     std::string incoming;               // bytes the printer sends back, read in turn
     int spooler_result = 0;             // what a spooler's end reports

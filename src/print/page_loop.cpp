@@ -31,8 +31,8 @@ RunEnd run_page_loop(PrintRun& run, LineFormatter& formatter, PageSink& sink) {
         ++run.line_on_page;
         run.at_end = formatter.at_end() && !formatter.has_more();
         if (!sink.put_line(run, line)) return RunEnd::Stopped;
-        if (run.at_end) break;
         if (!sink.after_line(run)) return RunEnd::Stopped;
+        if (run.at_end) break;
     }
     // The last page ends with at_end set (a file gets its final 0x1A there).
     run.at_end = true;

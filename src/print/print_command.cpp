@@ -65,17 +65,21 @@ void draw_print_box(Editor& ed) {
 
 enum class SendEnd : std::uint8_t { Sent, GaveUp };
 
-// Waits `ticks` clock ticks; false when Esc was pressed meanwhile (other keys
-// are passed over: the printer is what is being waited for).
+// Waits `ticks` clock ticks; false when Esc was pressed meanwhile. Another
+// key pauses the run once the line is out, as it would between lines.
 bool wait_ticks_or_esc(Editor& ed, int ticks) {
-    for (int i = 0; i < ticks; ++i) {
-        while (key_waiting(ed))
+    auto keys = [&ed] {
+        while (key_waiting(ed)) {
             if (read_key(ed).code == 0x1B) return false;
+            ed.print.pause_pending = true;
+        }
+        return true;
+    };
+    for (int i = 0; i < ticks; ++i) {
+        if (!keys()) return false;
         wait_tick(ed);
     }
-    while (key_waiting(ed))
-        if (read_key(ed).code == 0x1B) return false;
-    return true;
+    return keys();
 }
 
 // "Printer not ready.  Try again?": true for Yes (the print box is drawn again).
@@ -327,8 +331,12 @@ std::span<const std::uint8_t> document_text(Editor& ed) {
 }
 
 bool line_key_check(Editor& ed) {
-    if (!key_waiting(ed)) return true;
-    if (read_key(ed).code == 0x1B) return false;
+    if (ed.print.pause_pending) {
+        ed.print.pause_pending = false;
+    } else {
+        if (!key_waiting(ed)) return true;
+        if (read_key(ed).code == 0x1B) return false;
+    }
     for (;;) {
         const Key k = read_key_or_mouse(ed);
         if (k.mouse && !ed.platform.mouse().left_down) continue;  // a release is no click
@@ -362,6 +370,7 @@ Next print_command(Editor& ed) {
     run.page_number = 0;
     run.retry_limit = 1;
     ed.print.last_received = 0;
+    ed.print.pause_pending = false;
     PrinterPort& printer = ed.platform.printer();
 
     std::string name;

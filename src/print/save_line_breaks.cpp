@@ -69,8 +69,8 @@ bool save_with_line_breaks(Editor& ed, const std::string& path) {
     loaded.modified = false;
     loaded.untitled = false;
     loaded.save_format = 2;
-    loaded.cursor = std::min(loaded.text_start + offset, loaded.text_end);
     reset_window_to_text_start(ed);
+    loaded.cursor = std::min(loaded.text_start + offset, loaded.text_end);
     place_row_in_window(ed, loaded.cursor, 1);
     locate_cursor(ed);
     request_status_refresh(ed);

@@ -172,7 +172,7 @@ TEST(PageLoop, TheSinkEndsTheRunWithNoPageEnd) {
     PrintRun run;
     run.lines_per_page = 60;
     EXPECT_EQ(run_page_loop(run, f, sink), RunEnd::Stopped);
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"page 1", "a", "b"}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"page 1", "a", "b"}));  // no page end
 }
 
 TEST(PageGeometry, IllegalLayoutsInSignedArithmetic) {
