@@ -26,7 +26,7 @@ protected:
         std::error_code ec;
         old_cwd_ = std::filesystem::current_path(ec);
         std::filesystem::current_path(dir.path());
-        ed.text.init(arena);
+        EXPECT_TRUE(ed.text.init(arena));
         ed.text.set_up_documents(dir.path(), 3);
         ed.startup.start_dir = dir.path();
         ed.startup.support_dir = dir.path();

@@ -87,12 +87,12 @@ TEST_F(PrintTest, AFailedWriteLeavesTheOldFileAndRetryWritesItWhole) {
 
 class SmallArenaPrintTest : public PrintTest {
 protected:
-    SmallArenaPrintTest() : PrintTest(1 << 16) {}
+    SmallArenaPrintTest() : PrintTest(1 << 17) {}
 };
 
 TEST_F(SmallArenaPrintTest, AReloadThatWouldNotFitKeepsTheDocument) {
     std::string body;
-    for (int i = 0; i < 10000; ++i) body += "a\t";  // tabs grow to blanks: the file is far larger
+    for (int i = 0; i < 30000; ++i) body += "a\t";  // tabs grow to blanks: the file is far larger
     set_text(body);
     ed.doc().modified = true;
     std::string screen;
@@ -101,7 +101,7 @@ TEST_F(SmallArenaPrintTest, AReloadThatWouldNotFitKeepsTheDocument) {
     p.key(ENTER);
     EXPECT_TRUE(save_with_line_breaks(ed, path("wide.txt")));
     EXPECT_NE(screen.find("Not enough memory for this file."), std::string::npos) << screen;
-    EXPECT_GT(read("wide.txt").size(), std::size_t(1 << 16));
+    EXPECT_GT(read("wide.txt").size(), std::size_t(1 << 17));
     EXPECT_EQ(text(), body);
     EXPECT_TRUE(ed.doc().modified);
 }
