@@ -5,5 +5,4 @@
 namespace tdx {
 Next view_layout_command(Editor& ed) { message_box(ed, "This command is not available yet."); return Next::RefreshAndLoop; }
 Next print_to_display_command(Editor& ed) { message_box(ed, "This command is not available yet."); return Next::RefreshAndLoop; }
-Next margins_dialog(Editor& ed) { message_box(ed, "This command is not available yet."); return Next::RefreshAndLoop; }
 }
