@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "print_fixture.h"
+#include "support/editor_harness.h"
 
 namespace tdx::test {
 namespace {
@@ -112,45 +113,69 @@ TEST_F(HostPrinterTest, AMissingOrClosedDeviceAsksWhetherToTryAgainAndEscEndsIt)
     }
 }
 
-TEST_F(HostPrinterTest, APseudoTerminalStandingForASerialPortIsSetUpAndHonoursXoff) {
+// Reads what the pseudo-terminal's master has, waiting up to `ms` for the first byte.
+std::string drain(int master, int ms) {
+    std::string got;
+    char buf[256];
+    pollfd pf{master, POLLIN, 0};
+    while (::poll(&pf, 1, got.empty() ? ms : 20) > 0) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, std::size_t(n));
+    }
+    return got;
+}
+
+TEST(HostSerialPrinter, APseudoTerminalStandingForASerialPortIsSetUpAndHonoursXoff) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     const std::string slave = ::ptsname(master);
+    EditorHarness h;
     // A pseudo-terminal keeps 8 data bits and no parity whatever it is told;
     // the speed and the flow control show.
-    write("TANDRIX.PRN", "COM1=" + slave + " 4800,N,8,1\n");
-    ed.settings.printer_port = 3;
-    set_text("one\r\ntwo");
-    // The printer says XOFF before anything is sent.
-    ASSERT_EQ(::write(master, "\x13", 1), 1);
-    std::string before;
+    h.write_file("support/TANDRIX.PRN", "COM1=" + slave + " 4800,N,8,1\n");
+    h.write_file("doc.txt", "one\r\ntwo");
+    HeadlessPlatform& p = h.platform();
+    p.use_host_printer(true);
+    p.check([&] {
+        Settings& s = h.editor().settings;
+        s.printer_port = 3;
+        s.top_margin = 0;
+        s.left_margin = 0;
+    });
+    // Ctrl+P with a key behind it: the run pauses after its first line.
+    p.keys_together({KeyEvent{0x19, 0x10}, KeyEvent{0x2D, 'x'}});
+    std::string first, held;
+    p.check([&] {
+        first = drain(master, 1000);
+        ASSERT_EQ(::write(master, "\x13", 1), 1);  // XOFF
+    });
+    p.key(KeyEvent{0x2D, 'x'});  // resumes: the sender now waits for XON
     p.advance(5);
     p.check([&] {
         termios t{};
-        ASSERT_EQ(::tcgetattr(master, &t), 0);
+        const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        const int got = ::tcgetattr(fd, &t);
+        ::close(fd);
+        ASSERT_EQ(got, 0);
         EXPECT_EQ(::cfgetospeed(&t), speed_t(B4800));
         EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
         EXPECT_FALSE(t.c_iflag & IXON);
-        pollfd pf{master, POLLIN, 0};
-        before = ::poll(&pf, 1, 20) > 0 ? "data" : "";
+        held = drain(master, 50);
         ASSERT_EQ(::write(master, "\x11", 1), 1);  // XON
     });
-    let_time_pass(100);
-    p.advance(36);
-    print_command(ed);
-    EXPECT_EQ(before, "");
-    std::string got;
-    char buf[256];
-    for (int i = 0; i < 100 && got.size() < TWO_LINES.size(); ++i) {
-        pollfd pf{master, POLLIN, 0};
-        if (::poll(&pf, 1, 20) <= 0) continue;
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n > 0) got.append(buf, std::size_t(n));
+    for (int i = 0; i < 100; ++i) {
+        p.check([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+        p.advance(1);
     }
+    h.start_and_run({"doc.txt"});
+    EXPECT_EQ(first, "one\r\n");
+    EXPECT_EQ(held, "");
+    EXPECT_EQ(drain(master, 1000), "two\r\n\f");
     ::close(master);
-    EXPECT_EQ(got, TWO_LINES);
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(MenuMouseTest, PressOnATitleOpensItsMenuWhichStaysOpenAfterTheRelease) {
     });
     press(4, 30);   // Print To Display
     release(4, 30);
-    check([&] { EXPECT_EQ(cells(4, 22, 55), "This command is not available yet."); });
+    check([&] { EXPECT_EQ(cells(0, 0, 12), "Display Mode:"); });
     key(K_ENTER.scan, K_ENTER.ch);
     enter_with_alt_down();
     EXPECT_EQ(ed.menu.last_item[3], 3);
