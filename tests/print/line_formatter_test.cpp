@@ -156,7 +156,8 @@ TEST(PageLoop, HundredLinesPrintAsTwoPagesOfTopMarginAndText) {
 }
 
 TEST(PageLoop, ATextThatFillsItsLastPageBeginsNoEmptyPage) {
-    LineFormatter f(bytes_of("a\r\nb\r\n"), 65, 8);
+    const std::string text = "a\r\nb\r\n";
+    LineFormatter f(bytes_of(text), 65, 8);
     RecordingSink sink;
     PrintRun run;
     run.lines_per_page = 3;
@@ -166,7 +167,8 @@ TEST(PageLoop, ATextThatFillsItsLastPageBeginsNoEmptyPage) {
 }
 
 TEST(PageLoop, TheSinkEndsTheRunWithNoPageEnd) {
-    LineFormatter f(bytes_of("a\r\nb\r\nc\r\nd"), 65, 8);
+    const std::string text = "a\r\nb\r\nc\r\nd";
+    LineFormatter f(bytes_of(text), 65, 8);
     RecordingSink sink;
     sink.stop_after = 2;
     PrintRun run;

@@ -60,6 +60,12 @@ std::string letter() {
     return s;
 }
 
+std::string numbered(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "Line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
 std::string picture_path(const test::TempDir& tmp, const std::string& name) {
     const char* update = std::getenv("UPDATE_SCREENSHOTS");
     return update && std::string(update) == "1" ? std::string(TANDRIX_SOURCE_DIR) + "/docs/" + name : tmp.file(name);
@@ -109,6 +115,24 @@ TEST(ViewLayout, ThreeFramesWithPageNumbersThenAFreshScreenForTheFourthPage) {
     h.start_and_run({"pages.txt"});
     EXPECT_TRUE(p.script_done());
     EXPECT_FALSE(h.editor().doc().modified);
+}
+
+TEST(ViewLayout, PagesTallerThanTheScreenAreClippedToIt) {
+    test::EditorHarness h;
+    h.write_file("tall.txt", numbered(400));
+    HeadlessPlatform& p = h.platform();
+    p.check([&] {
+        h.editor().settings.page_length = 250;  // the frames start above the screen
+        h.editor().settings.bottom_margin = 0;
+    });
+    p.key(CTRL_V);
+    p.check([&] {
+        EXPECT_EQ(layout_geometry(h.editor().settings).frame_top, -23);
+        EXPECT_TRUE(p.graphics.pixel(0, 199));  // a frame's side runs off the bottom
+    });
+    for (int i = 0; i < 4; ++i) p.key(KEY_X);
+    h.start_and_run({"tall.txt"});
+    EXPECT_TRUE(p.script_done());
 }
 
 TEST(ViewLayout, APictureOfALetter) {

@@ -139,6 +139,20 @@ TEST_F(PrintTest, EscEndsAWaitForXon) {
     EXPECT_TRUE(p.script_done());
 }
 
+TEST_F(PrintTest, AWaitForXonAsLongAsAParallelPrintersLimitAsksTheUser) {
+    ed.settings.printer_port = 3;
+    set_text("go");
+    printer().incoming = "\x13";
+    std::string screen;
+    p.advance(255 * 2);
+    capture_screen(screen);
+    p.type("n");
+    print_command(ed);
+    EXPECT_NE(screen.find("Printer not ready.  Try again?"), std::string::npos) << screen;
+    EXPECT_TRUE(printer().received["/dev/ttyS0"].empty());
+    EXPECT_TRUE(p.script_done());
+}
+
 TEST_F(PrintTest, APrintToFileHasMarginsTopLinesNoFormFeedsAndAFinalEndByte) {
     ed.settings.printer_port = 5;
     ed.settings.page_length = 5;
