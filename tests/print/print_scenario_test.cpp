@@ -171,6 +171,20 @@ TEST_F(PrintTest, APrintToFileHasMarginsTopLinesNoFormFeedsAndAFinalEndByte) {
     EXPECT_EQ(ed.doc().file_name, "Untitled");
 }
 
+TEST_F(PrintTest, ADeviceNamedAtPrintToIsWrittenAsItIsWithTheBytesOfAFile) {
+    ed.settings.printer_port = 5;
+    ed.settings.top_margin = 1;
+    ed.settings.left_margin = 1;
+    set_text("ab");
+    p.type("/dev/null");  // a character device: opened without a question
+    p.key(ENTER);
+    p.advance(36);
+    print_command(ed);
+    ASSERT_EQ(printer().opened.size(), 1u);
+    EXPECT_EQ(printer().opened[0].type, PrinterRoute::Type::Device);
+    EXPECT_EQ(printer().received["/dev/null"], "\r\n ab\r\n\x1A");
+}
+
 TEST_F(PrintTest, PrintToAnExistingFileAsksAndNKeepsIt) {
     ed.settings.printer_port = 5;
     write("keep.txt", "old");
