@@ -331,6 +331,8 @@ std::span<const std::uint8_t> document_text(Editor& ed) {
 }
 
 bool line_key_check(Editor& ed) {
+    // A held mouse button holds the run until it comes up.
+    if (ed.platform.mouse().left_down) wait_button_up(ed);
     if (ed.print.pause_pending) {
         ed.print.pause_pending = false;
     } else {
