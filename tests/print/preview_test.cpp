@@ -135,6 +135,19 @@ TEST(ViewLayout, PagesTallerThanTheScreenAreClippedToIt) {
     EXPECT_TRUE(p.script_done());
 }
 
+TEST(ViewLayout, IsNotAvailableOnAMonochromeDisplay) {
+    test::EditorHarness h;
+    HeadlessPlatform& p = h.platform();
+    p.set_adapter(AdapterClass::Mono);
+    p.key(CTRL_V);
+    std::string screen;
+    p.check([&] { screen = h.screen(); });
+    p.key(test::keys::ENTER);
+    h.start_and_run();
+    EXPECT_NE(screen.find("Not available with mono."), std::string::npos) << screen;
+    EXPECT_EQ(p.video_mode(), VIDEO_MODE_MONO);
+}
+
 TEST(ViewLayout, APictureOfALetter) {
     test::EditorHarness h;
     test::TempDir tmp;
