@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
-packages=(cmake g++ make libgtest-dev libgmock-dev zlib1g-dev libpng-dev tmux groff-base mandoc man-db lintian dpkg-dev file)
+packages=(cmake g++ make libgtest-dev libgmock-dev zlib1g-dev libpng-dev tmux groff-base mandoc man-db lintian dpkg-dev file cups cups-client)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

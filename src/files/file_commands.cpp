@@ -6,6 +6,7 @@
 #include "files/file_dialog.h"
 #include "files/file_identity.h"
 #include "files/file_paths.h"
+#include "print/print.h"
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
@@ -93,13 +94,6 @@ bool load_chosen_file(Editor& ed, DialogMode mode, DialogResult result) {
     return true;
 }
 
-// Saving as the user asked: "With Line Breaks" formats the text through the
-// printer's line formatter, which this build does not have yet. Nothing is written.
-bool save_with_line_breaks(Editor& ed, const std::string&) {
-    message_box(ed, "Save With Line Breaks is not available yet.");
-    return false;
-}
-
 // After the dialog in mode Save As. True when the document was saved.
 bool store_chosen_file(Editor& ed, FileDialogStart start, DialogResult result) {
     for (;;) {
@@ -109,13 +103,6 @@ bool store_chosen_file(Editor& ed, FileDialogStart start, DialogResult result) {
         }
         const DialogTarget target = ed.files.dialog_target;
         const std::string path = join_path(target.dir_path, target.file_name);
-        if (result == DialogResult::WithLineBreaks) {
-            // Until the line formatter exists nothing is written, so the
-            // document keeps its name as well.
-            save_with_line_breaks(ed, path);
-            follow_document_dir(ed);
-            return false;
-        }
         const ProbeResult probe = probe_name(ed, path);
         ed.files.existing_size = probe.found() ? probe.info.size : 0;
         if (probe.found() && ed.files.overwrite_check) {
@@ -152,6 +139,9 @@ bool store_chosen_file(Editor& ed, FileDialogStart start, DialogResult result) {
         Document& doc = ed.doc();
         doc.dir_path = target.dir_path;
         doc.file_name = target.file_name;
+        // With Line Breaks: the print formatter writes the file and the
+        // document is loaded again from it (save_format becomes 2 there).
+        if (result == DialogResult::WithLineBreaks) return save_with_line_breaks(ed, path);
         if (!write_document_file(ed, path)) return false;
         ed.doc().save_format = 1;
         return true;

@@ -61,6 +61,10 @@ public:
     // Looks at the input (of any service) allowed between two events taken or
     // two script steps before InputStalled is thrown.
     void set_stall_limit(std::uint64_t looks) { stall_limit_ = looks; }
+    // The printer that captures every byte (the default), or the host's real
+    // destinations (a test's FIFO, pseudo-terminal or stand-in spooler).
+    CapturePrinterPort& capture_printer() { return capture_printer_; }
+    void use_host_printer(bool on) { host_printer_on_ = on; }
 
     // ---- inspection ----------------------------------------------------------
     // One UTF-8 string per screen row (code page glyphs).
@@ -82,6 +86,10 @@ public:
     KeyboardAbilities keyboard_abilities() const override { return keyboard_; }
     bool mouse_present() const override { return mouse_present_; }
     FileServices& files() override { return files_; }
+    PrinterPort& printer() override {
+        if (host_printer_on_) return host_printer_;
+        return capture_printer_;
+    }
     std::string program_path() override { return program_path_; }
     std::vector<std::string> environment() override { return environment_; }
     int code_page() override { return code_page_; }
@@ -113,6 +121,9 @@ private:
     std::vector<std::string> environment_;
     int code_page_ = 437;
     FileServices files_;
+    CapturePrinterPort capture_printer_;
+    HostPrinterPort host_printer_;
+    bool host_printer_on_ = false;
     int beeps_ = 0;
     int presents_ = 0;
     std::string teletype_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_services.h"
+#include "platform/printer_port.h"
 
 namespace tdx {
 
@@ -229,6 +230,10 @@ public:
 
     // ---- files -------------------------------------------------------------
     virtual FileServices& files() = 0;
+
+    // ---- printers ----------------------------------------------------------
+    // The printer destination (spooler, parallel or serial device, a named device).
+    virtual PrinterPort& printer() = 0;
 
     // ---- process -----------------------------------------------------------
     // Absolute path of the running program, empty if unknown.

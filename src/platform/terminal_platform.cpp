@@ -248,6 +248,7 @@ public:
         g_restore.crash_writer = writer;
     }
     FileServices& files() override { return files_; }
+    PrinterPort& printer() override { return printer_; }
     std::string program_path() override;
     std::vector<std::string> environment() override;
     int code_page() override { return code_page_; }
@@ -302,6 +303,7 @@ private:
     TerminalOutput output_;
     std::vector<InputEvent> events_;
     FileServices files_;
+    HostPrinterPort printer_;
 };
 
 // ---- start and stop -----------------------------------------------------------------

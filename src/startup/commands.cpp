@@ -5,6 +5,7 @@
 #include "config/setup_dialog.h"
 #include "files/file_commands.h"
 #include "help/help.h"
+#include "print/print.h"
 #include "screen/split_screen.h"
 #include "search/search.h"
 #include "startup/editor.h"
@@ -60,14 +61,14 @@ const MenuCommand COMMANDS[] = {
     {0x06, 'F', 'S', cmd_find, false},
     {0x12, 'R', 'S', cmd_repeat_find, false},
     {0x03, 'C', 'S', cmd_change, false},
-    {0x10, 'P', 'P', not_available, false},  // print
-    {0x16, 'V', 'P', not_available, false},  // view layout
-    {NONE, 'D', 'P', not_available, false},  // print to display
+    {0x10, 'P', 'P', print_command, false},
+    {0x16, 'V', 'P', view_layout_command, false},
+    {NONE, 'D', 'P', print_to_display_command, false},
     {0x17, 'C', 'U', cmd_count_words, false},
     {0x0C, 'L', 'U', not_available, false},  // large type
     {NONE, '4', 'U', not_available, false},  // 43/50 lines
     {NONE, 'W', 'U', word_wrap_dialog, false},
-    {NONE, 'M', 'U', not_available, false},  // set margins
+    {NONE, 'M', 'U', margins_dialog, false},
     {NONE, 'H', 'U', cmd_change_case, false},
     {NONE, 'R', 'U', cmd_remove_carriage_returns, false},
     {NONE, 'S', 'U', setup_dialog, false},

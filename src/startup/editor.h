@@ -8,6 +8,7 @@
 #include "files/file_state.h"
 #include "help/help_state.h"
 #include "platform/platform.h"
+#include "print/print_state.h"
 #include "screen/screen_output.h"
 #include "screen/window.h"
 #include "search/search_state.h"
@@ -41,6 +42,7 @@ struct Editor {
     FileState files;
     SearchState search;
     HelpState help;
+    PrintState print;
 
     Document& doc() { return text.doc(); }
     const Document& doc() const { return text.doc(); }

@@ -389,19 +389,22 @@ TEST_F(FileDialogTest, SaveAsChoosingAListedFileThenEnterTwice) {
     EXPECT_FALSE(ed.doc().modified);
 }
 
-TEST_F(FileDialogTest, WithLineBreaksIsNotAvailableYetAndWritesNothing) {
+TEST_F(FileDialogTest, WithLineBreaksWritesFormattedLinesAndLoadsThemAgain) {
     ed.doc().cursor = ed.doc().text_start;
-    ASSERT_TRUE(ed.text.insert_byte('x'));
+    for (char c : std::string("one two\tx")) ASSERT_TRUE(ed.text.insert_byte(std::uint8_t(c)));
+    ed.settings.left_margin = 0;
+    ed.settings.right_margin = 0;
+    ed.settings.page_width = 5;  // "one" / "two" / a tab that fits no line / "x"
     p.type("lines.txt");
     p.key(KeyEvent{0x11, 0}, shift::ALT);  // Alt+W: accept the name, then With Line Breaks
-    std::string screen;
-    capture_screen(screen);
-    p.type("x");
-    cmd_save_as(ed);
-    EXPECT_NE(screen.find("not available yet"), std::string::npos) << screen;
-    EXPECT_FALSE(exists("lines.txt"));
-    EXPECT_TRUE(ed.doc().untitled);
-    EXPECT_TRUE(ed.doc().modified);
+    p.advance(36);                          // the pause after a formatted run
+    EXPECT_EQ(cmd_save_as(ed), Next::RefreshAndLoop);
+    EXPECT_EQ(read("lines.txt"), "one\r\ntwo\r\n\r\nx\r\n\x1A");
+    EXPECT_EQ(ed.text.text_of(1), "one\r\ntwo\r\n\r\nx\r\n");
+    EXPECT_EQ(ed.doc().file_name, "lines.txt");
+    EXPECT_EQ(ed.doc().save_format, 2);
+    EXPECT_FALSE(ed.doc().untitled);
+    EXPECT_FALSE(ed.doc().modified);
 }
 
 TEST_F(FileDialogTest, FirstSaveOfATitledDocumentAsksNothing) {

@@ -203,8 +203,8 @@ TEST_F(MenuTest, ShortcutsRunOnlyInTheirOwnMenu) {
     esc();
     EXPECT_EQ(open_menu(ed, 2), Next::RefreshAndLoop);
 
-    key(0x19, 0x10);  // in the Print menu it runs Print (not in this build: a box says so)
-    check([&] { EXPECT_EQ(cells(4, 22, 55), "This command is not available yet."); });
+    key(0x19, 0x10);  // in the Print menu it runs Print: the print box shows the page
+    check([&] { EXPECT_EQ(cells(4, 26, 40), "Printing Page 1"); });
     key(K_ENTER.scan, K_ENTER.ch);
     open_menu(ed, 4);
     EXPECT_TRUE(p.script_done());
@@ -304,7 +304,7 @@ TEST_F(MenuMouseTest, PressOnATitleOpensItsMenuWhichStaysOpenAfterTheRelease) {
     });
     press(4, 30);   // Print To Display
     release(4, 30);
-    check([&] { EXPECT_EQ(cells(4, 22, 55), "This command is not available yet."); });
+    check([&] { EXPECT_EQ(cells(0, 0, 12), "Display Mode:"); });
     key(K_ENTER.scan, K_ENTER.ch);
     enter_with_alt_down();
     EXPECT_EQ(ed.menu.last_item[3], 3);
