@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "files/file_commands.h"
+#include "screen/display_modes.h"
 #include "screen/split_screen.h"
 #include "search/search.h"
 #include "startup/editor.h"
@@ -26,6 +27,21 @@ Next cmd_go_to_file(Editor& ed) {
     return Next::MainLoop;
 }
 
+Next cmd_toggle_split(Editor& ed) {
+    toggle_split(ed);
+    return Next::RefreshAndLoop;
+}
+
+Next cmd_large_type(Editor& ed) {
+    toggle_large_type(ed);
+    return Next::RefreshAndLoop;
+}
+
+Next cmd_43_50_lines(Editor& ed) {
+    toggle_43_50(ed);
+    return Next::RefreshAndLoop;
+}
+
 // Exit: the unsaved-text question for the current document, then for the other
 // one (which becomes current whether or not anything was asked).
 Next cmd_exit(Editor& ed) {
@@ -44,7 +60,7 @@ const MenuCommand COMMANDS[] = {
     {0x13, 'S', 'F', cmd_save, false},
     {NONE, 'A', 'F', cmd_save_as, false},
     {0x07, 'G', 'F', cmd_go_to_file, false},
-    {0x14, 'T', 'F', not_available, false},  // split screen
+    {0x14, 'T', 'F', cmd_toggle_split, false},
     {0x18, 'X', 'F', cmd_exit, false},
     {NONE, 'T', 'E', cmd_cut, false},
     {NONE, 'C', 'E', cmd_copy, false},
@@ -60,8 +76,8 @@ const MenuCommand COMMANDS[] = {
     {0x16, 'V', 'P', not_available, false},  // view layout
     {NONE, 'D', 'P', not_available, false},  // print to display
     {0x17, 'C', 'U', not_available, false},  // count words
-    {0x0C, 'L', 'U', not_available, false},  // large type
-    {NONE, '4', 'U', not_available, false},  // 43/50 lines
+    {0x0C, 'L', 'U', cmd_large_type, false},
+    {NONE, '4', 'U', cmd_43_50_lines, false},
     {NONE, 'W', 'U', not_available, false},  // word wrap
     {NONE, 'M', 'U', not_available, false},  // set margins
     {NONE, 'H', 'U', not_available, false},  // change case

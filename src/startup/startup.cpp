@@ -170,6 +170,7 @@ bool start_up(Editor& ed, const CommandLine& cl) {
 
     ed.text.set_up_documents(s.start_dir, ed.screen.screen_mode);
     select_doc_layout(ed);
+    apply_startup_type_size(ed);
 
     load_command_line_files(ed, s.file_names);
     if (ed.text.current_doc != 1) flip_current_doc(ed);
