@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -82,6 +84,20 @@ struct DisplayScenario : EditorHarness {
     }
     void expect_on_screen(const std::string& text) {
         platform().check([this, text] { EXPECT_NE(screen().find(text), std::string::npos) << screen(); });
+    }
+
+    // A picture of the screen as it stands: into docs/ (the manual's pictures)
+    // when UPDATE_SCREENSHOTS is 1, else into a temporary folder; either way it
+    // must be written.
+    void save_png_check(const std::string& name) {
+        platform().check([this, name] {
+            const char* update = std::getenv("UPDATE_SCREENSHOTS");
+            const std::string path = update && std::string(update) == "1"
+                                         ? std::string(TANDRIX_SOURCE_DIR) + "/docs/" + name
+                                         : dir() + "/" + name;
+            save_png(path);
+            EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        });
     }
 
     GlyphReader reader;

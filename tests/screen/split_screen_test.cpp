@@ -16,10 +16,11 @@ using namespace test::keys;
 
 TEST(SplitScreen, CtrlTFromFileOneLeavesTheCursorInWindowTwoAndUnsplitsToFileTwo) {
     DisplayScenario h;
-    h.write_file("a.txt", "alpha\r\n");
-    h.write_file("b.txt", "bravo\r\n");
+    h.write_file("a.txt", "alpha\r\n\r\nThe first file, in window 1.\r\n");
+    h.write_file("b.txt", "bravo\r\n\r\nThe second file, in window 2, has the cursor.\r\n");
     HeadlessPlatform& p = h.platform();
     Editor& ed = h.editor();
+    p.check([&] { ed.settings.display_color = 10; });
     p.key(CTRL_T);  // two names started split: now one window with file 1
     p.check([&] {
         EXPECT_FALSE(ed.window.split_screen);
@@ -36,6 +37,7 @@ TEST(SplitScreen, CtrlTFromFileOneLeavesTheCursorInWindowTwoAndUnsplitsToFileTwo
         EXPECT_EQ(h.lit(13), std::vector<int>{0});
         EXPECT_TRUE(h.lit(1).empty());
     });
+    h.save_png_check("split-screen.png");
     p.key(CTRL_T);
     p.check([&] {
         EXPECT_FALSE(ed.window.split_screen);
