@@ -21,24 +21,23 @@ void each_code(Fn fn) {
 
 GlyphReader::GlyphReader(std::span<const std::uint8_t> font) {
     if (font.size() < FONT_BYTES) return;
-    each_code([&](std::uint8_t ch) {
-        std::string shape(32, '\0');
-        std::string inverse(32, '\0');
-        for (int i = 0; i < 16; ++i) {
-            // Stored little-endian, drawn high byte (left) first.
-            const std::size_t at = LARGE_AT + std::size_t(ch) * 32 + std::size_t(i) * 2;
-            shape[std::size_t(2 * i)] = char(font[at + 1]);
-            shape[std::size_t(2 * i + 1)] = char(font[at]);
-            inverse[std::size_t(2 * i)] = char(~font[at + 1]);
-            inverse[std::size_t(2 * i + 1)] = char(~font[at]);
-        }
-        large_.try_emplace(shape, ReadGlyph{ch, false});
-        large_.try_emplace(inverse, ReadGlyph{ch, true});
-        std::uint64_t small = 0;
-        for (int y = 0; y < 8; ++y) small = (small << 8) | font[std::size_t(ch) * 8 + std::size_t(y)];
-        small_.try_emplace(small, ReadGlyph{ch, false});
-        small_.try_emplace(~small, ReadGlyph{ch, true});
-    });
+    // Every glyph as drawn first, then the inverted ones: a shape that is both
+    // (the half blocks) reads as drawn.
+    for (const bool inverted : {false, true}) {
+        each_code([&](std::uint8_t ch) {
+            std::string shape(32, '\0');
+            for (int i = 0; i < 16; ++i) {
+                // Stored little-endian, drawn high byte (left) first.
+                const std::size_t at = LARGE_AT + std::size_t(ch) * 32 + std::size_t(i) * 2;
+                shape[std::size_t(2 * i)] = char(inverted ? ~font[at + 1] : font[at + 1]);
+                shape[std::size_t(2 * i + 1)] = char(inverted ? ~font[at] : font[at]);
+            }
+            large_.try_emplace(shape, ReadGlyph{ch, inverted});
+            std::uint64_t small = 0;
+            for (int y = 0; y < 8; ++y) small = (small << 8) | font[std::size_t(ch) * 8 + std::size_t(y)];
+            small_.try_emplace(inverted ? ~small : small, ReadGlyph{ch, inverted});
+        });
+    }
 }
 
 std::optional<ReadGlyph> GlyphReader::large_at(const GraphicsMemory& g, int row, int col) const {

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/graphics_presenter.h"
 #include "platform/vt_decoder.h"
 
 extern char** environ;
@@ -184,6 +185,9 @@ std::int64_t monotonic_ns() {
 // The batch of start-up queries; DA1 last, as the sentinel every terminal answers.
 constexpr char QUERIES[] = "\x1b[?u\x1b[?2026$p\x1b[?1016$p\x1b[>0q\x1b[>c\x1b[c";
 constexpr int QUERY_TIMEOUT_MS = 200;
+// Sent just before that batch: a kitty graphics query (answered only where the
+// protocol is there, before the DA1 reply).
+constexpr char KITTY_GRAPHICS_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 
 class TerminalPlatform final : public Platform {
 public:
@@ -209,6 +213,7 @@ public:
     std::string program_path() override;
     std::vector<std::string> environment() override;
     int code_page() override { return code_page_; }
+    void set_type_font(std::span<const std::uint8_t> font) override { graphics_.set_font(font); }
 
 protected:
     void pump_input() override;
@@ -254,6 +259,11 @@ private:
     int code_page_ = 437;
     bool terminating_ = false;
     bool started_ = false;  // the start sequence is out: Ctrl+Z may suspend
+
+    // How the graphics memory is shown, and whether frames are synchronized.
+    void choose_graphics();
+    GraphicsPresenter graphics_;
+    bool synchronized_ = false;
 
     VtDecoder decoder_;
     TerminalOutput output_;
@@ -338,6 +348,7 @@ bool TerminalPlatform::start(std::string& error) {
     read_size();
 
     // The queries: every reply is optional; DA1 ends the wait.
+    if (!traits_.linux_console) write_all(out_fd_, KITTY_GRAPHICS_QUERY, sizeof KITTY_GRAPHICS_QUERY - 1);
     write_all(out_fd_, QUERIES, sizeof QUERIES - 1);
     const std::int64_t give_up = now_ms() + QUERY_TIMEOUT_MS;
     while (!decoder_.replies().primary_attributes && now_ms() < give_up) {
@@ -368,6 +379,8 @@ bool TerminalPlatform::start(std::string& error) {
     out.erase_in_colour = traits_.erase_in_colour;
     out.synchronized = replies_.sync_output_mode == 1 || replies_.sync_output_mode == 2;
     output_.set_options(out);
+    synchronized_ = out.synchronized;
+    choose_graphics();
 
     // The stop sequence undoes the start sequence, last step first.
     std::string stop;
@@ -393,6 +406,20 @@ void TerminalPlatform::enter_modes() {
     if (modify_other_keys_) start += "\x1b[>4;2m";
     write_all(out_fd_, start.data(), start.size());
     output_.invalidate();
+    graphics_.invalidate();
+}
+
+void TerminalPlatform::choose_graphics() {
+    GraphicsAbilities a;
+    a.kitty_graphics = replies_.kitty_graphics;
+    for (int attr : replies_.da1) a.sixel = a.sixel || attr == 4;
+    // Double-size lines: xterm (by its version reply) and mlterm (DA2 type 24);
+    // tmux drops them.
+    const bool inside_tmux = std::getenv("TMUX") != nullptr;
+    a.double_size = !inside_tmux && !traits_.linux_console &&
+                    (replies_.version.rfind("XTerm", 0) == 0 || (!replies_.da2.empty() && replies_.da2[0] == 24));
+    const char* forced = std::getenv("TANDRIX_GRAPHICS");
+    graphics_.set_protocol(choose_graphics_protocol(a, forced ? forced : ""));
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -417,6 +444,9 @@ void TerminalPlatform::read_size() {
         pixel_height_ = ws.ws_ypixel;
     }
     output_.set_terminal_size(size_.cols, size_.rows);
+    graphics_.set_cell_pixels(size_.cols > 0 ? pixel_width_ / size_.cols : 0,
+                              size_.rows > 0 ? pixel_height_ / size_.rows : 0);
+    graphics_.invalidate();
     if (sgr_pixels_ && size_.cols > 0 && size_.rows > 0) {
         DecoderConfig config = decoder_.config();
         config.cell_pixel_width = pixel_width_ / size_.cols;
@@ -613,7 +643,18 @@ void TerminalPlatform::wait_event_or_tick() {
 void TerminalPlatform::present() {
     if (!started_ || !g_restore.active) return;  // not before the alternate screen, nor while suspended
     const int rows = video_mode_ == VIDEO_MODE_GRAPHICS ? 25 : text_rows_;
-    const std::string bytes = output_.render(text, rows, cursor_row_, cursor_col_);
+    const bool fits = size_.cols == 0 || (size_.cols >= SCREEN_COLS && size_.rows >= rows);
+    std::string bytes;
+    if (video_mode_ == VIDEO_MODE_GRAPHICS && fits) {
+        // The graphics screen goes through its presenter; the text encoder
+        // redraws whole when the text screen comes back.
+        bytes = graphics_.render(graphics);
+        output_.invalidate();
+        if (synchronized_ && !bytes.empty()) bytes = "\x1b[?2026h" + bytes + "\x1b[?2026l";
+    } else {
+        bytes = graphics_.leave();
+        bytes += output_.render(text, rows, cursor_row_, cursor_col_);
+    }
     if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame
 }
 

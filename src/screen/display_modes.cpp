@@ -20,6 +20,7 @@ std::size_t load_type_font(Editor& ed, std::span<const std::uint8_t> file_bytes,
     const std::size_t set_start = two_sets && code_page == 850 ? FONT_SET_SIZE : 0;
     std::copy_n(file_bytes.begin() + std::ptrdiff_t(set_start), FONT_SET_SIZE, s.font.begin());
     s.font_present = true;
+    ed.platform.set_type_font(s.font);
     return two_sets ? FONT_SET_SIZE : file_bytes.size();
 }
 
