@@ -13,7 +13,8 @@ constexpr int STRIDE = GRAPHICS_WIDTH / 8;
 // (the blanks 0x00, 0x20 and 0xFF), the printable code wins.
 template <typename Fn>
 void each_code(Fn fn) {
-    for (int c = 0x20; c < 0x100; ++c) fn(std::uint8_t(c));
+    fn(std::uint8_t(' '));
+    for (int c = 0x21; c < 0x100; ++c) fn(std::uint8_t(c));
     for (int c = 0; c < 0x20; ++c) fn(std::uint8_t(c));
 }
 
@@ -21,10 +22,13 @@ void each_code(Fn fn) {
 
 GlyphReader::GlyphReader(std::span<const std::uint8_t> font) {
     if (font.size() < FONT_BYTES) return;
-    // Every glyph as drawn first, then the inverted ones: a shape that is both
-    // (the half blocks) reads as drawn.
-    for (const bool inverted : {false, true}) {
+    // The blank first, inverted too (a lit cell reads as a blank in reverse
+    // video, not as a full block); then every glyph as drawn, then inverted,
+    // so that a shape that is both (the half blocks) reads as drawn.
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool inverted = pass != 1;
         each_code([&](std::uint8_t ch) {
+            if (pass == 0 && ch != ' ') return;
             std::string shape(32, '\0');
             for (int i = 0; i < 16; ++i) {
                 // Stored little-endian, drawn high byte (left) first.

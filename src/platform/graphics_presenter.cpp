@@ -77,6 +77,21 @@ std::uint8_t nearest_block(const GraphicsMemory& g, int row, int col) {
     return CHARS[best];
 }
 
+// The first `cells` cells of a text row from the cursor on (attributes 0x07 and
+// 0x70 as plain and reverse video), ending in plain video.
+void write_text_row(std::string& out, const std::array<Cell, SCREEN_COLS>& row, int cells) {
+    std::uint8_t attr = 0x07;
+    for (int c = 0; c < cells; ++c) {
+        const Cell& cell = row[std::size_t(c)];
+        if (cell.attr != attr) {
+            attr = cell.attr;
+            out += attr == 0x70 ? "\x1b[7m" : "\x1b[0m";
+        }
+        out += code_page_to_utf8(cell.ch);
+    }
+    if (attr != 0x07) out += "\x1b[0m";
+}
+
 }  // namespace
 
 GraphicsProtocol choose_graphics_protocol(const GraphicsAbilities& a, std::string_view forced) {
@@ -134,10 +149,12 @@ std::string kitty_band(const GraphicsMemory& g, int band, Rgb on, Rgb off) {
 
 std::string kitty_delete_all() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
-std::string sixel_band(const GraphicsMemory& g, int band, int width, int height, Rgb on, Rgb off) {
+std::string sixel_band(const GraphicsMemory& g, int band, int width, int height, Rgb on, Rgb off, int top) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+    top = std::max(top, 0);
+    const int total = top + height;
+    std::string out = "\x1bP9;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(total);
     out += "#0;2;" + std::to_string(percent(off.r)) + ";" + std::to_string(percent(off.g)) + ";" +
            std::to_string(percent(off.b));
     out += "#1;2;" + std::to_string(percent(on.r)) + ";" + std::to_string(percent(on.g)) + ";" +
@@ -148,14 +165,26 @@ std::string sixel_band(const GraphicsMemory& g, int band, int width, int height,
     std::vector<int> src_y(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) src_y[std::size_t(y)] = band * GRAPHICS_BAND_ROWS + y * GRAPHICS_BAND_ROWS / height;
     std::vector<char> line(static_cast<std::size_t>(width));
-    for (int top = 0; top < height; top += 6) {
+    // Rows above `top` are left alone (no colour is drawn there): whole sixel
+    // rows of them cost one "-" each.
+    for (int y0 = top / 6 * 6; y0 > 0; y0 -= 6) out += '-';
+    for (int row0 = top / 6 * 6; row0 < total; row0 += 6) {
+        bool first_colour = true;
         for (int colour = 0; colour < 2; ++colour) {
+            bool any = false;
             for (int x = 0; x < width; ++x) {
                 int bits = 0;
-                for (int k = 0; k < 6 && top + k < height; ++k)
-                    if (g.pixel(src_x[std::size_t(x)], src_y[std::size_t(top + k)]) == (colour == 1)) bits |= 1 << k;
+                for (int k = 0; k < 6; ++k) {
+                    const int y = row0 + k - top;
+                    if (y < 0 || y >= height) continue;
+                    if (g.pixel(src_x[std::size_t(x)], src_y[std::size_t(y)]) == (colour == 1)) bits |= 1 << k;
+                }
                 line[std::size_t(x)] = char('?' + bits);
+                any = any || bits != 0;
             }
+            if (!any) continue;
+            if (!first_colour) out += '$';
+            first_colour = false;
             out += colour == 0 ? "#0" : "#1";
             for (int x = 0; x < width;) {
                 int run = 1;
@@ -168,8 +197,8 @@ std::string sixel_band(const GraphicsMemory& g, int band, int width, int height,
                 }
                 x += run;
             }
-            out += colour == 0 ? "$" : (top + 6 < height ? "-" : "");
         }
+        if (row0 + 6 < total) out += '-';
     }
     out += "\x1b\\";
     return out;
@@ -230,10 +259,11 @@ TextPicture text_picture(const GraphicsMemory& g, const GlyphReader& reader, boo
     return pic;
 }
 
-void GraphicsPresenter::set_cell_pixels(int width, int height) {
+void GraphicsPresenter::set_cell_pixels(int width, int height, int terminal_rows) {
     const int w = width > 0 ? width : 8;
     const int h = height > 0 ? height : 16;
-    if (w != cell_width_ || h != cell_height_) invalidate();
+    if (w != cell_width_ || h != cell_height_ || terminal_rows != terminal_rows_) invalidate();
+    terminal_rows_ = terminal_rows;
     cell_width_ = w;
     cell_height_ = h;
 }
@@ -246,7 +276,7 @@ std::string GraphicsPresenter::render(const GraphicsMemory& g) {
     }
     if (!valid_) {
         out += "\x1b[0m\x1b[?25l\x1b[2J";  // no text cursor on the graphics screen
-        if (protocol_ == GraphicsProtocol::Sixel) out += "\x1b[?8452h";  // no scrolling after an image
+        if (protocol_ == GraphicsProtocol::Sixel) out += "\x1b[?80h";  // sixel display mode
     }
     const Rgb on{0xFF, 0xFF, 0xFF};
     const Rgb off{0, 0, 0};
@@ -256,9 +286,21 @@ std::string GraphicsPresenter::render(const GraphicsMemory& g) {
         for (int band = 0; band < GRAPHICS_BANDS; ++band) {
             if (valid_ && !band_differs(g, shown_, band)) continue;
             move_to_row(out, band);
-            out += protocol_ == GraphicsProtocol::Kitty
-                       ? kitty_band(g, band, on, off)
-                       : sixel_band(g, band, SCREEN_COLS * cell_width_, cell_height_, on, off);
+            if (protocol_ == GraphicsProtocol::Kitty) {
+                out += kitty_band(g, band, on, off);
+                continue;
+            }
+            // In sixel display mode every image starts at the screen's top-left
+            // corner (and never scrolls it): the band's rows lie below a
+            // transparent part as tall as the rows above it.
+            // The terminal's last row is cut off by xterm's sixel display mode:
+            // that row is written as the characters read back from it.
+            if (band == terminal_rows_ - 1) {
+                out += "\x1b[0m";
+                write_text_row(out, text_picture(g, reader_, false).cells[std::size_t(band)], SCREEN_COLS);
+                continue;
+            }
+            out += sixel_band(g, band, SCREEN_COLS * cell_width_, cell_height_, on, off, band * cell_height_);
         }
         break;
     case GraphicsProtocol::DoubleSize:
@@ -282,17 +324,7 @@ std::string GraphicsPresenter::render_text(const GraphicsMemory& g) {
         move_to_row(out, r);
         if (protocol_ == GraphicsProtocol::DoubleSize) out += LINE_KIND[kind];
         out += "\x1b[0m";
-        std::uint8_t attr = 0x07;
-        const int cells = kind ? SCREEN_COLS / 2 : SCREEN_COLS;
-        for (int c = 0; c < cells; ++c) {
-            const Cell& cell = row[std::size_t(c)];
-            if (cell.attr != attr) {
-                attr = cell.attr;
-                out += attr == 0x70 ? "\x1b[7m" : "\x1b[0m";
-            }
-            out += code_page_to_utf8(cell.ch);
-        }
-        if (attr != 0x07) out += "\x1b[0m";
+        write_text_row(out, row, kind ? SCREEN_COLS / 2 : SCREEN_COLS);
     }
     shown_text_ = pic;
     return out;
@@ -302,7 +334,7 @@ std::string GraphicsPresenter::leave() {
     if (!active_) return {};
     std::string out;
     if (protocol_ == GraphicsProtocol::Kitty) out += kitty_delete_all();
-    if (protocol_ == GraphicsProtocol::Sixel) out += "\x1b[?8452l";
+    if (protocol_ == GraphicsProtocol::Sixel) out += "\x1b[?80l";
     if (protocol_ == GraphicsProtocol::DoubleSize)
         for (int r = 0; r < GRAPHICS_BANDS; ++r)
             if (shown_text_.line_kind[std::size_t(r)]) {

@@ -57,8 +57,9 @@ std::string kitty_band(const GraphicsMemory& g, int band, Rgb on, Rgb off);
 std::string kitty_delete_all();
 
 // One sixel image of band `band`, scaled to `width` x `height` pixels (nearest
-// pixel), both colours drawn explicitly.
-std::string sixel_band(const GraphicsMemory& g, int band, int width, int height, Rgb on, Rgb off);
+// pixel), both colours drawn explicitly, below `top` pixel rows on which the
+// image draws nothing.
+std::string sixel_band(const GraphicsMemory& g, int band, int width, int height, Rgb on, Rgb off, int top = 0);
 
 // The text picture of the bitmap: 25 rows of 80 cells (attribute 0x07, or
 // 0x70 where the glyph is drawn inverted), and for each row whether it is the
@@ -87,8 +88,9 @@ public:
         reader_ = GlyphReader(font);
         invalidate();
     }
-    // The size of a terminal cell in pixels (for sixel); 0 when unknown.
-    void set_cell_pixels(int width, int height);
+    // The size of a terminal cell in pixels (for sixel; 0 when unknown) and
+    // the terminal's rows.
+    void set_cell_pixels(int width, int height, int terminal_rows = 0);
     // The terminal's picture is unknown: the next frame sends everything.
     void invalidate() { valid_ = false; }
     // The bytes that show this bitmap, given that the terminal showed the last
@@ -106,6 +108,7 @@ private:
     GlyphReader reader_;
     int cell_width_ = 8;
     int cell_height_ = 16;
+    int terminal_rows_ = 0;
     bool valid_ = false;
     bool active_ = false;  // the graphics screen is shown
     GraphicsMemory shown_{};

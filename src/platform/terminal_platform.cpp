@@ -445,7 +445,7 @@ void TerminalPlatform::read_size() {
     }
     output_.set_terminal_size(size_.cols, size_.rows);
     graphics_.set_cell_pixels(size_.cols > 0 ? pixel_width_ / size_.cols : 0,
-                              size_.rows > 0 ? pixel_height_ / size_.rows : 0);
+                              size_.rows > 0 ? pixel_height_ / size_.rows : 0, size_.rows);
     graphics_.invalidate();
     if (sgr_pixels_ && size_.cols > 0 && size_.rows > 0) {
         DecoderConfig config = decoder_.config();

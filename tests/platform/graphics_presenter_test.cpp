@@ -193,21 +193,23 @@ SixelImage decode_sixel(const std::string& s) {
     return img;
 }
 
-TEST(SixelEncoder, BandDecodesToTheBitmapScaledToTheCells) {
+TEST(SixelEncoder, BandDecodesToTheBitmapScaledToTheCellsBelowItsTransparentTop) {
     const GraphicsMemory g = test_bitmap();
-    struct Case { int band, width, height; };
-    for (const Case c : {Case{0, 640, 8}, Case{3, 640, 16}, Case{20, 480, 13}, Case{24, 800, 20}}) {
+    struct Case { int band, width, height, top; };
+    for (const Case c : {Case{0, 640, 8, 0}, Case{3, 640, 16, 48}, Case{20, 480, 13, 260}, Case{24, 800, 20, 7}}) {
         SCOPED_TRACE(c.band * 10000 + c.width);
-        const SixelImage img = decode_sixel(sixel_band(g, c.band, c.width, c.height, WHITE, BLACK));
+        const SixelImage img = decode_sixel(sixel_band(g, c.band, c.width, c.height, WHITE, BLACK, c.top));
         ASSERT_EQ(img.width, c.width);
-        ASSERT_EQ(img.height, c.height);
+        ASSERT_EQ(img.height, c.top + c.height);
         EXPECT_EQ(img.colours.at(1), WHITE);
         EXPECT_EQ(img.colours.at(0), BLACK);
         int wrong = 0;
+        for (int y = 0; y < c.top; ++y)
+            for (int x = 0; x < c.width; ++x) wrong += img.px[std::size_t(y)][std::size_t(x)] != -1;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
                 const bool on = g.pixel(x * 640 / c.width, c.band * 8 + y * 8 / c.height);
-                wrong += img.px[std::size_t(y)][std::size_t(x)] != (on ? 1 : 0);
+                wrong += img.px[std::size_t(c.top + y)][std::size_t(x)] != (on ? 1 : 0);
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -230,7 +232,7 @@ TEST(GraphicsPresenter, SendsOnlyTheBandsThatChanged) {
         for (std::size_t at = next.find(tag); at != std::string::npos; at = next.find(tag, at + 1)) ++images;
         EXPECT_EQ(images, 1u);
         EXPECT_LT(next.size() * 10, first.size());
-        EXPECT_EQ(p.leave(), protocol == GraphicsProtocol::Kitty ? kitty_delete_all() : "\x1b[?8452l");
+        EXPECT_EQ(p.leave(), protocol == GraphicsProtocol::Kitty ? kitty_delete_all() : "\x1b[?80l");
         EXPECT_FALSE(p.active());
     }
 }
