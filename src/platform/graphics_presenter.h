@@ -33,7 +33,7 @@ struct GraphicsAbilities {
     bool double_size = false;     // DECDHL/DECDWL lines (xterm, mlterm)
 };
 
-// The protocol to use; `forced` (the TANDRIX_GRAPHICS environment variable:
+// The protocol to use; `forced` (the TDX_GRAPHICS environment variable:
 // "kitty", "sixel", "double" or "text") overrides the terminal's answers.
 GraphicsProtocol choose_graphics_protocol(const GraphicsAbilities& abilities, std::string_view forced);
 // The name `forced` takes for each protocol.

@@ -418,7 +418,7 @@ void TerminalPlatform::choose_graphics() {
     const bool inside_tmux = std::getenv("TMUX") != nullptr;
     a.double_size = !inside_tmux && !traits_.linux_console &&
                     (replies_.version.rfind("XTerm", 0) == 0 || (!replies_.da2.empty() && replies_.da2[0] == 24));
-    const char* forced = std::getenv("TANDRIX_GRAPHICS");
+    const char* forced = std::getenv("TDX_GRAPHICS");
     graphics_.set_protocol(choose_graphics_protocol(a, forced ? forced : ""));
 }
 
