@@ -387,6 +387,7 @@ bool TerminalPlatform::start(std::string& error) {
     if (kitty_keyboard_) stop += "\x1b[<u";
     if (modify_other_keys_) stop += "\x1b[>4m";
     if (sgr_pixels_) stop += "\x1b[?1016l";
+    if (graphics_.protocol() == GraphicsProtocol::Sixel) stop += "\x1b[?80l";  // sixel display mode
     stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
     if (traits_.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
     stop += "\x1b[?1049l";
