@@ -8,6 +8,7 @@
 #include "search/search.h"
 #include "startup/editor.h"
 #include "startup/main_loop.h"
+#include "startup/mouse_dispatch.h"
 #include "text/selection.h"
 #include "ui/message_box.h"
 
@@ -24,6 +25,7 @@ Next not_available(Editor& ed) {
 
 Next cmd_go_to_file(Editor& ed) {
     switch_document(ed);
+    wait_button_release(ed);
     return Next::MainLoop;
 }
 
