@@ -171,21 +171,30 @@ TEST(LargeType, ColourChosenMeanwhileWaitsForTheTextScreen) {
     h.run({"a.txt"});
 }
 
-TEST(LargeType, StartUpTypeSizeTurnsItOn) {
-    DisplayScenario h;
-    h.write_file("a.txt", "alpha\r\n");
-    ASSERT_TRUE(h.start({"a.txt"}));
-    // As if the configuration had asked for it (the configuration file's own
-    // format is tested with the configuration).
-    Editor& ed = h.editor();
-    ed.settings.startup_type_size = 1;
-    apply_startup_type_size(ed);
-    h.platform().check([&] {
-        EXPECT_EQ(ed.screen.screen_mode, VIDEO_MODE_GRAPHICS);
-        EXPECT_EQ(ed.text.file2().video_mode, VIDEO_MODE_GRAPHICS);
-        EXPECT_EQ(h.large_text(1, 0, 5), "alpha");
-    });
-    h.EditorHarness::run();
+TEST(StartUpTypeSize, LargeTypeOr4350LinesFromTheSettings) {
+    for (const int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        DisplayScenario h;
+        h.write_file("a.txt", "alpha\r\n");
+        ASSERT_TRUE(h.start({"a.txt"}));
+        // As if the configuration had asked for it (the configuration file's own
+        // format is tested with the configuration).
+        Editor& ed = h.editor();
+        ed.settings.startup_type_size = std::uint8_t(size);
+        apply_startup_type_size(ed);
+        h.platform().check([&] {
+            if (size == 1) {
+                EXPECT_EQ(ed.screen.screen_mode, VIDEO_MODE_GRAPHICS);
+                EXPECT_EQ(ed.text.file2().video_mode, VIDEO_MODE_GRAPHICS);
+                EXPECT_EQ(h.large_text(1, 0, 5), "alpha");
+            } else {
+                EXPECT_TRUE(ed.screen.lines_43_50_on);
+                EXPECT_EQ(h.platform().text_rows(), 50);
+                EXPECT_EQ(h.row_text(1, 1, 5), "alpha");
+            }
+        });
+        h.EditorHarness::run();
+    }
 }
 
 TEST(Lines4350, UsesTheTerminalsRowsAndOffPutsTheCursorRowFirst) {
