@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,9 @@ public:
     // The mouse driver's pointer is drawn by the terminal: these do nothing there.
     virtual void show_pointer() {}
     virtual void hide_pointer() {}
+    // The type font's glyph set (10,240 bytes), so that a platform that cannot
+    // show pixels can read characters back from the graphics memory.
+    virtual void set_type_font(std::span<const std::uint8_t> /*font*/) {}
 
 protected:
     // Pulls whatever the implementation has (terminal bytes, script steps) into

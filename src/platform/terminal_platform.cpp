@@ -19,6 +19,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/graphics_presenter.h"
 #include "platform/vt_decoder.h"
 
 extern char** environ;
@@ -221,6 +222,9 @@ std::int64_t monotonic_ns() {
 // The batch of start-up queries; DA1 last, as the sentinel every terminal answers.
 constexpr char QUERIES[] = "\x1b[?u\x1b[?2026$p\x1b[?1016$p\x1b[>0q\x1b[>c\x1b[c";
 constexpr int QUERY_TIMEOUT_MS = 200;
+// Sent just before that batch: a kitty graphics query (answered only where the
+// protocol is there, before the DA1 reply).
+constexpr char KITTY_GRAPHICS_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 
 class TerminalPlatform final : public Platform {
 public:
@@ -252,6 +256,7 @@ public:
     std::string program_path() override;
     std::vector<std::string> environment() override;
     int code_page() override { return code_page_; }
+    void set_type_font(std::span<const std::uint8_t> font) override { graphics_.set_font(font); }
 
 protected:
     void pump_input() override;
@@ -298,6 +303,11 @@ private:
     int code_page_ = 437;
     bool terminating_ = false;
     bool started_ = false;  // the start sequence is out: Ctrl+Z may suspend
+
+    // How the graphics memory is shown, and whether frames are synchronized.
+    void choose_graphics();
+    GraphicsPresenter graphics_;
+    bool synchronized_ = false;
 
     VtDecoder decoder_;
     TerminalOutput output_;
@@ -391,6 +401,7 @@ bool TerminalPlatform::start(std::string& error) {
     read_size();
 
     // The queries: every reply is optional; DA1 ends the wait.
+    if (!traits_.linux_console) write_all(out_fd_, KITTY_GRAPHICS_QUERY, sizeof KITTY_GRAPHICS_QUERY - 1);
     write_all(out_fd_, QUERIES, sizeof QUERIES - 1);
     const std::int64_t give_up = now_ms() + QUERY_TIMEOUT_MS;
     while (!decoder_.replies().primary_attributes && now_ms() < give_up) {
@@ -420,12 +431,15 @@ bool TerminalPlatform::start(std::string& error) {
     out.erase_in_colour = traits_.erase_in_colour;
     out.synchronized = replies_.sync_output_mode == 1 || replies_.sync_output_mode == 2;
     output_.set_options(out);
+    synchronized_ = out.synchronized;
+    choose_graphics();
 
     // The stop sequence undoes the start sequence, last step first.
     std::string stop;
     if (kitty_keyboard_) stop += "\x1b[<u";
     if (modify_other_keys_) stop += "\x1b[>4m";
     if (sgr_pixels_) stop += "\x1b[?1016l";
+    if (graphics_.protocol() == GraphicsProtocol::Sixel) stop += "\x1b[?80l";  // sixel display mode
     stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
     if (traits_.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
     stop += "\x1b[?1049l";
@@ -445,6 +459,20 @@ void TerminalPlatform::enter_modes() {
     if (modify_other_keys_) start += "\x1b[>4;2m";
     write_all(out_fd_, start.data(), start.size());
     output_.invalidate();
+    graphics_.invalidate();
+}
+
+void TerminalPlatform::choose_graphics() {
+    GraphicsAbilities a;
+    a.kitty_graphics = replies_.kitty_graphics;
+    for (int attr : replies_.da1) a.sixel = a.sixel || attr == 4;
+    // Double-size lines: xterm (by its version reply) and mlterm (DA2 type 24);
+    // tmux drops them.
+    const bool inside_tmux = std::getenv("TMUX") != nullptr;
+    a.double_size = !inside_tmux && !traits_.linux_console &&
+                    (replies_.version.rfind("XTerm", 0) == 0 || (!replies_.da2.empty() && replies_.da2[0] == 24));
+    const char* forced = std::getenv("TDX_GRAPHICS");
+    graphics_.set_protocol(choose_graphics_protocol(a, forced ? forced : ""));
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -471,6 +499,9 @@ void TerminalPlatform::read_size() {
         pixel_height_ = ws.ws_ypixel;
     }
     output_.set_terminal_size(size_.cols, size_.rows);
+    graphics_.set_cell_pixels(size_.cols > 0 ? pixel_width_ / size_.cols : 0,
+                              size_.rows > 0 ? pixel_height_ / size_.rows : 0, size_.rows);
+    graphics_.invalidate();
     if (sgr_pixels_ && size_.cols > 0 && size_.rows > 0) {
         DecoderConfig config = decoder_.config();
         config.cell_pixel_width = pixel_width_ / size_.cols;
@@ -669,7 +700,18 @@ void TerminalPlatform::wait_event_or_tick() {
 void TerminalPlatform::present() {
     if (!started_ || !g_restore.active) return;  // not before the alternate screen, nor while suspended
     const int rows = video_mode_ == VIDEO_MODE_GRAPHICS ? 25 : text_rows_;
-    const std::string bytes = output_.render(text, rows, cursor_row_, cursor_col_);
+    const bool fits = size_.cols == 0 || (size_.cols >= SCREEN_COLS && size_.rows >= rows);
+    std::string bytes;
+    if (video_mode_ == VIDEO_MODE_GRAPHICS && fits) {
+        // The graphics screen goes through its presenter; the text encoder
+        // redraws whole when the text screen comes back.
+        bytes = graphics_.render(graphics);
+        output_.invalidate();
+        if (synchronized_ && !bytes.empty()) bytes = "\x1b[?2026h" + bytes + "\x1b[?2026l";
+    } else {
+        bytes = graphics_.leave();
+        bytes += output_.render(text, rows, cursor_row_, cursor_col_);
+    }
     if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame
 }
 

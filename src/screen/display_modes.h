@@ -48,4 +48,37 @@ inline std::uint16_t large_glyph_row(const ScreenState& s, std::uint8_t ch, int 
 // else the whole file.
 std::size_t load_type_font(Editor& ed, std::span<const std::uint8_t> file_bytes, int code_page);
 
+// Large type on or off for the current document, and for the other one too
+// when the screen is not split. Reports a monochrome display or a missing font
+// in a box. The caller redraws everything.
+void toggle_large_type(Editor& ed);
+// Switches the current document's type size alone (no message on a monochrome
+// display: callers check it). False when large type could not be turned on.
+bool switch_document_type_size(Editor& ed);
+// The 43/50-line mode on or off (large type ends first). The caller redraws.
+void toggle_43_50(Editor& ed);
+// The start-up type size of the settings: 1 large type, 2 the 43/50-line mode.
+void apply_startup_type_size(Editor& ed);
+// Lays the current window out again at a new width, keeping as its first row
+// the display row that holds the old first row's first byte.
+void rewrap_window(Editor& ed);
+// A colour scheme chosen (scheme x 10): kept aside while the graphics screen
+// forces black and white, applied at once otherwise.
+void choose_display_color(Editor& ed, std::uint16_t display_color);
+// The scheme the user chose, whichever is in force on the screen.
+std::uint16_t chosen_display_color(const Editor& ed);
+
+}  // namespace tdx
+
+namespace tdx {
+
+// A mouse position on a large-type document's text area (x < 632, y < 192) as
+// a large cell: column (x - 8) / 16 (0 left of x 8), row (y + 4) / 16; the row
+// offset is 6 in window 2 of a split screen, else 0.
+struct LargeCellHit {
+    ScreenPos cell;
+    int row_offset = 0;
+};
+LargeCellHit large_type_cell_from_pixel(int x, int y, bool window2_of_split);
+
 }  // namespace tdx

@@ -1,6 +1,7 @@
 // Switching between the two documents and giving each window its layout.
 #include "screen/split_screen.h"
 
+#include "screen/display_modes.h"
 #include "screen/row_layout.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
@@ -43,6 +44,44 @@ void switch_document(Editor& ed) {
     redraw_windows(ed);
     locate_cursor(ed);
     request_status_refresh(ed);
+}
+
+namespace {
+
+// When the cursor's row lies below the current window (which just became
+// smaller), the row above the cursor's row becomes the window's first row;
+// entry 0 stays the row above that one, found by the break rule.
+void bring_cursor_row_into_window(Editor& ed) {
+    relayout_window(ed);
+    if (locate_cursor(ed)) return;
+    place_row_in_window(ed, ed.doc().cursor, 2);
+    relayout_window(ed);
+    locate_cursor(ed);
+}
+
+}  // namespace
+
+void toggle_split(Editor& ed) {
+    ed.window.split_screen = !ed.window.split_screen;
+    select_doc_layout(ed);
+    if (ed.window.split_screen) {
+        bring_cursor_row_into_window(ed);
+        if (ed.text.current_doc == 1) {
+            switch_document(ed);
+            // File 2's cursor may also lie below its smaller window.
+            bring_cursor_row_into_window(ed);
+        }
+        return;
+    }
+    // One window again: both documents share the current one's type size.
+    const int other = 3 - ed.text.current_doc;
+    if (ed.text.docs[std::size_t(other - 1)].video_mode != ed.doc().video_mode) {
+        flip_current_doc(ed);
+        switch_document_type_size(ed);
+        flip_current_doc(ed);
+    }
+    relayout_window(ed);
+    locate_cursor(ed);
 }
 
 }  // namespace tdx

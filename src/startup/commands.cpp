@@ -6,10 +6,12 @@
 #include "files/file_commands.h"
 #include "help/help.h"
 #include "print/print.h"
+#include "screen/display_modes.h"
 #include "screen/split_screen.h"
 #include "search/search.h"
 #include "startup/editor.h"
 #include "startup/main_loop.h"
+#include "startup/mouse_dispatch.h"
 #include "text/selection.h"
 #include "ui/message_box.h"
 #include "utils/utils.h"
@@ -19,16 +21,25 @@ namespace tdx {
 
 namespace {
 
-// Commands whose subsystem is not part of this build yet say so in a box
-// instead of doing nothing silently.
-Next not_available(Editor& ed) {
-    message_box(ed, "This command is not available yet.");
+Next cmd_go_to_file(Editor& ed) {
+    switch_document(ed);
+    wait_button_release(ed);
+    return Next::MainLoop;
+}
+
+Next cmd_toggle_split(Editor& ed) {
+    toggle_split(ed);
     return Next::RefreshAndLoop;
 }
 
-Next cmd_go_to_file(Editor& ed) {
-    switch_document(ed);
-    return Next::MainLoop;
+Next cmd_large_type(Editor& ed) {
+    toggle_large_type(ed);
+    return Next::RefreshAndLoop;
+}
+
+Next cmd_43_50_lines(Editor& ed) {
+    toggle_43_50(ed);
+    return Next::RefreshAndLoop;
 }
 
 // Exit: the unsaved-text question for the current document, then for the other
@@ -49,7 +60,7 @@ const MenuCommand COMMANDS[] = {
     {0x13, 'S', 'F', cmd_save, false},
     {NONE, 'A', 'F', cmd_save_as, false},
     {0x07, 'G', 'F', cmd_go_to_file, false},
-    {0x14, 'T', 'F', not_available, false},  // split screen
+    {0x14, 'T', 'F', cmd_toggle_split, false},
     {0x18, 'X', 'F', cmd_exit, false},
     {NONE, 'T', 'E', cmd_cut, false},
     {NONE, 'C', 'E', cmd_copy, false},
@@ -65,8 +76,8 @@ const MenuCommand COMMANDS[] = {
     {0x16, 'V', 'P', view_layout_command, false},
     {NONE, 'D', 'P', print_to_display_command, false},
     {0x17, 'C', 'U', cmd_count_words, false},
-    {0x0C, 'L', 'U', not_available, false},  // large type
-    {NONE, '4', 'U', not_available, false},  // 43/50 lines
+    {0x0C, 'L', 'U', cmd_large_type, false},
+    {NONE, '4', 'U', cmd_43_50_lines, false},
     {NONE, 'W', 'U', word_wrap_dialog, false},
     {NONE, 'M', 'U', margins_dialog, false},
     {NONE, 'H', 'U', cmd_change_case, false},

@@ -207,6 +207,7 @@ bool start_up(Editor& ed, const CommandLine& cl) {
     select_doc_layout(ed);
     // A support file too large for the memory was left out: say so once.
     if (!support_fit) dos_error_notice(ed, MSG_NO_MEMORY_FOR_HELP);
+    apply_startup_type_size(ed);
 
     load_command_line_files(ed, s.file_names);
     if (ed.text.current_doc != 1) flip_current_doc(ed);

@@ -178,7 +178,7 @@ TEST_F(SetupDialog, ASavedFileIsPatchedWithTheSettingsAndThePortOnly) {
 
 TEST_F(SetupDialog, RestoreDefaultsThenCancelReturnsToTheValuesBefore) {
     h.write_file(h.support_dir() + "/TANDRIX.CFG",
-                 std::string("\xFF\x01\x3C\x14\x04\x59\x02\x59\r\n", 10) + "\x10" + "0,10,10,85,6,6,66,2" +
+                 std::string("\xFF\x00\x3C\x14\x04\x59\x02\x59\r\n", 10) + "\x10" + "0,10,10,85,6,6,66,2" +
                      std::string(20, ' ') + "\r\n");
     open();
     p.type("r");
