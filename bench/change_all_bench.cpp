@@ -1,8 +1,8 @@
 // Change All and Find over a 100 MB document. Change All of a three-letter word
 // that occurs a million times, into a four-letter and into a two-letter word, is
 // timed next to sed doing the same to the same file (the target is under twice
-// sed's time); Find of a string at the very end of the text should take well
-// under 0.2 s. Run on demand from a Release build.
+// sed's time); Find of a string near the very end of the text should take
+// under 20 ms whatever its first letter. Run on demand from a Release build.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +25,10 @@ constexpr std::uint64_t TEXT_SIZE = 100ull << 20;
 constexpr int OCCURRENCES = 1000000;
 const std::string WORD = "cat";
 const std::string FIND_TARGET = "the last words";
+// Find targets near the end: a common first letter, and the same rare word
+// alone (the two should take about the same time).
+const std::string FIND_TAIL = " the zqxjk";
+const char* const FIND_PATTERNS[] = {"the last words", "the zqxjk", "zqxjk"};
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -61,7 +65,7 @@ std::string make_text() {
             text += ' ';
         }
     }
-    text += FIND_TARGET;
+    text += FIND_TARGET + FIND_TAIL;
     return text;
 }
 
@@ -149,18 +153,18 @@ int main() {
         ok = ok && r.same_as_sed && r.count == std::uint32_t(OCCURRENCES);
     }
 
-    {
+    for (const std::string pattern : FIND_PATTERNS) {
         BenchEditor b(text);
         Editor& ed = b.ed;
-        ed.search.find_string = FIND_TARGET;
+        ed.search.find_string = pattern;
         decode_search_strings(ed);
         const auto t0 = std::chrono::steady_clock::now();
         const bool found = find_next(ed);
         const double s = seconds_since(t0);
-        const bool at_end = found && ed.doc().cursor == ed.doc().text_end - FIND_TARGET.size();
-        std::printf("Find at the end of the text: %7.3f s (target < 0.2), %s\n", s,
-                    at_end ? "found at the end" : "NOT FOUND AT THE END");
-        ok = ok && at_end;
+        const bool right = found && ed.doc().cursor == ed.doc().text_start + text.find(pattern);
+        std::printf("Find \"%s\" near the end of the text: %7.3f s (target < 0.02), %s\n", pattern.c_str(), s,
+                    right ? "found" : "NOT FOUND WHERE IT IS");
+        ok = ok && right;
     }
 
     std::filesystem::remove_all(dir);

@@ -9,7 +9,13 @@ namespace tdx {
 
 std::uint8_t* reserve_memory(std::uint64_t size) {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Large pages where the system offers them: a large text is read, moved and
+    // given back with far fewer page faults. Advice only; refusal changes nothing.
+    ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<std::uint8_t*>(p);
 }
 
 void free_memory(std::uint8_t* base, std::uint64_t size) {

@@ -24,56 +24,110 @@ std::uint8_t other_case(std::uint8_t b) {
     return b;
 }
 
+// How common a byte is in ordinary text, 0 (rare) to 255 (commonest): a scan
+// looks for the pattern's rarest letter, so that a common first letter does not
+// stop the scan at every occurrence of it.
+constexpr std::array<std::uint8_t, 256> make_byte_commonness() {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0x21; b < 0x7F; ++b) t[b] = 40;                 // punctuation and digits
+    for (int b = '0'; b <= '9'; ++b) t[b] = 60;
+    // Letters by their frequency in English text, commonest first.
+    const char* by_frequency = "etaoinshrdlcumwfgypbvkjxqz";
+    for (int i = 0; by_frequency[i]; ++i) {
+        const auto c = std::uint8_t(by_frequency[i]);
+        t[c] = std::uint8_t(250 - i * 7);
+        t[c - 0x20] = std::uint8_t(150 - i * 4);
+    }
+    t[' '] = 255;
+    t['\r'] = t['\n'] = 120;
+    t['\t'] = 80;
+    t['.'] = t[','] = 100;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> BYTE_COMMONNESS = make_byte_commonness();
+
+// The index of the pattern byte to scan for: the one whose two case forms
+// together are rarest (the first such on a tie).
+std::size_t rarest_index(const std::uint8_t* folded, std::size_t m) {
+    std::size_t best = 0;
+    int best_score = 1 << 30;
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::uint8_t b = folded[i];
+        const std::uint8_t o = other_case(b);
+        const int score = BYTE_COMMONNESS[b] + (o != b ? BYTE_COMMONNESS[o] : 0);
+        if (score < best_score) {
+            best_score = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
 // Walks the positions in [p, end) holding byte `a` or byte `b`, in order, with
-// one memchr stream per byte. The stream of the second byte never looks past
-// the next occurrence of the first, so a scanner that stops at its first hit
-// has read only the bytes up to that hit, whichever of the two is rare.
+// one memchr stream per byte. Both streams look only inside a window ahead of
+// the position, which starts small and doubles while nothing is found, so a
+// scanner that stops at its first hit has read about twice the bytes up to
+// that hit, whichever of the two bytes is rare.
 class EitherByteScan {
 public:
     EitherByteScan(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t a, std::uint8_t b)
-        : pos_(p), end_(end), b_clear_to_(p), a_(a), b_(b), two_(a != b) {}
+        : pos_(p), end_(end), window_end_(p), a_(a), b_(b), two_(a != b) {}
 
     // The next position, or nullptr when there is none.
     const std::uint8_t* next() {
-        if (pos_ >= end_) return nullptr;
-        if (!a_known_ || (next_a_ && next_a_ < pos_)) {
-            next_a_ = scan(pos_, end_, a_);
-            a_known_ = true;
-        }
-        const std::uint8_t* hit = next_a_;
-        if (two_) {
-            if (next_b_ && next_b_ < pos_) next_b_ = nullptr;
-            if (!next_b_) {
-                const std::uint8_t* limit = hit ? hit : end_;
-                const std::uint8_t* from = std::max(pos_, b_clear_to_);
-                if (from < limit) {
-                    next_b_ = scan(from, limit, b_);
-                    if (!next_b_) b_clear_to_ = limit;
-                }
+        while (pos_ < end_) {
+            if (pos_ >= window_end_) {
+                window_end_ = pos_ + std::min<std::size_t>(window_, std::size_t(end_ - pos_));
+                window_ = std::min(window_ * 2, MAX_WINDOW);
+                a_.known = b_.known = false;
             }
-            if (next_b_ && (!hit || next_b_ < hit)) hit = next_b_;
+            const std::uint8_t* hit = a_.next_from(pos_, window_end_);
+            if (two_) {
+                const std::uint8_t* hit_b = b_.next_from(pos_, window_end_);
+                if (hit_b && (!hit || hit_b < hit)) hit = hit_b;
+            }
+            if (hit) {
+                pos_ = hit + 1;
+                return hit;
+            }
+            pos_ = window_end_;
         }
-        if (hit) pos_ = hit + 1;
-        return hit;
+        return nullptr;
     }
 
 private:
-    static const std::uint8_t* scan(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t byte) {
-        if (from >= to) return nullptr;
-        return static_cast<const std::uint8_t*>(std::memchr(from, byte, std::size_t(to - from)));
-    }
-    const std::uint8_t* pos_;                 // the next position to report from
+    // Small enough that a match found soon costs little; large enough that a
+    // long scan makes few calls.
+    static constexpr std::size_t FIRST_WINDOW = 256;
+    static constexpr std::size_t MAX_WINDOW = std::size_t(1) << 20;
+
+    // One byte's stream: the first occurrence at or after the position inside
+    // the window, once known (nullptr: none in the window).
+    struct Stream {
+        std::uint8_t byte;
+        const std::uint8_t* next = nullptr;
+        bool known = false;
+        Stream(std::uint8_t b) : byte(b) {}
+        const std::uint8_t* next_from(const std::uint8_t* from, const std::uint8_t* window_end) {
+            if (!known || (next && next < from)) {
+                next = static_cast<const std::uint8_t*>(std::memchr(from, byte, std::size_t(window_end - from)));
+                known = true;
+            }
+            return next;
+        }
+    };
+
+    const std::uint8_t* pos_;          // the next position to report from
     const std::uint8_t* end_;
-    const std::uint8_t* next_a_ = nullptr;    // the first `a` at or after pos_, when a_known_
-    bool a_known_ = false;
-    const std::uint8_t* next_b_ = nullptr;    // a `b` found at or after pos_
-    const std::uint8_t* b_clear_to_;          // no `b` lies in [pos_, b_clear_to_)
-    std::uint8_t a_, b_;
+    const std::uint8_t* window_end_;   // the streams have looked in [pos_, window_end_)
+    std::size_t window_ = FIRST_WINDOW;
+    Stream a_, b_;
     bool two_;
 };
 
-// Calls test(pos, pointer, span end) for each position of the view in [lo, hi] that holds
-// byte a or b, span by span, until test returns true; returns that position.
+// Calls test(pos, pointer, span first, span end) for each position of the view in
+// [lo, hi] that holds byte a or b, span by span, until test returns true;
+// returns that position.
 template <class Test>
 TextPos scan_candidates(const TextView& view, TextPos lo, TextPos hi, std::uint8_t a, std::uint8_t b,
                         Test test) {
@@ -88,7 +142,7 @@ TextPos scan_candidates(const TextView& view, TextPos lo, TextPos hi, std::uint8
             EitherByteScan scan(start, stop, a, b);
             while (const std::uint8_t* hit = scan.next()) {
                 const TextPos pos = span_first + TextPos(hit - span.data());
-                if (test(pos, hit, span_end)) return pos;
+                if (test(pos, hit, span_first, span_end)) return pos;
             }
         }
         span_first = span_end;
@@ -174,13 +228,18 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
     const auto first_byte = static_cast<std::uint8_t>(pattern[0]);
     const bool lone_cr = m == 1 && first_byte == CR;
     const bool lone_lf = m == 1 && first_byte == LF;
+    // Candidates are found by the pattern's rarest byte at index k; the match
+    // then starts k bytes before it.
+    const std::size_t k = rarest_index(folded, m);
 
-    auto test = [&](TextPos pos, const std::uint8_t* p, TextPos span_end) {
-        if (pos + m <= span_end) {
-            for (std::size_t i = 1; i < m; ++i)
-                if (fold_ascii(p[i]) != folded[i]) return false;
+    auto test = [&](TextPos hit_pos, const std::uint8_t* p, TextPos span_first, TextPos span_end) {
+        const TextPos pos = hit_pos - k;
+        if (pos >= span_first && pos + m <= span_end) {
+            const std::uint8_t* q = p - k;
+            for (std::size_t i = 0; i < m; ++i)
+                if (fold_ascii(q[i]) != folded[i]) return false;
         } else {
-            for (std::size_t i = 1; i < m; ++i)
+            for (std::size_t i = 0; i < m; ++i)
                 if (fold_ascii(view.at(pos + i)) != folded[i]) return false;
         }
         if (lone_cr || lone_lf) {
@@ -191,13 +250,15 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
         }
         return true;
     };
-    return scan_candidates(view, from, end - m, first_byte, other_case(first_byte), test);
+    const std::uint8_t anchor = folded[k];
+    const TextPos hit = scan_candidates(view, from + k, end - m + k, anchor, other_case(anchor), test);
+    return hit == NULL_POS ? NULL_POS : hit - k;
 }
 
 TextPos find_line_break_pair(const TextView& view, TextPos from) {
     const TextPos end = view.end();
     if (from >= end || end - from < 2) return NULL_POS;
-    auto test = [&](TextPos pos, const std::uint8_t* p, TextPos span_end) {
+    auto test = [&](TextPos pos, const std::uint8_t* p, TextPos, TextPos span_end) {
         const std::uint8_t second = pos + 1 < span_end ? p[1] : view.at(pos + 1);
         return (p[0] == CR && second == LF) || (p[0] == LF && second == CR);
     };

@@ -15,6 +15,13 @@ namespace {
 // Removing at least this much at once is worth giving the pages back; smaller
 // removals keep their pages for the text that will come.
 constexpr std::uint64_t RELEASE_THRESHOLD = 1ull << 20;
+// A gap move copies at most this much before it gives back the pages it left.
+constexpr std::uint64_t MOVE_CHUNK = 4ull << 20;
+// The chunks of a move end where a large page of the side given back ends:
+// giving back part of a large page would split it, and the memory there would
+// then be faulted in again a small page at a time.
+constexpr std::uint64_t LARGE_PAGE = 2ull << 20;
+
 
 // The support data must leave at least this much free text after both end markers.
 constexpr std::uint64_t SUPPORT_MIN_FREE = PARAGRAPH;
@@ -103,22 +110,49 @@ void TextArena::for_each_span(TextPos first, TextPos end,
 
 void TextArena::move_gap(TextPos p) {
     const TextPos old_pos = gap_pos_;
+    // Physical offset v rounded down to where a large page begins in memory.
+    const std::uint64_t base_offset = reinterpret_cast<std::uintptr_t>(base_) % LARGE_PAGE;
+    auto align_down = [base_offset](std::uint64_t v) -> std::uint64_t {
+        const std::uint64_t a = (v + base_offset) / LARGE_PAGE * LARGE_PAGE;
+        return a >= base_offset ? a - base_offset : 0;
+    };
+    const TextPos new_gap_end = p + gap_len_;
     if (p < gap_pos_) {
-        // The bytes [p, gap_pos) go above the gap.
-        const std::uint64_t n = gap_pos_ - p;
-        std::memmove(base_ + p + gap_len_, base_ + p, n);
-        gap_above_ += n;
+        // The bytes [p, gap_pos) go above the gap, the highest first. A large
+        // move goes in chunks, and each chunk's old place that ends up in the
+        // new gap goes back to the system at once, so the memory in use grows
+        // by at most a chunk rather than by the whole move.
+        for (TextPos hi = gap_pos_; hi > p;) {
+            const TextPos lo = hi - p > MOVE_CHUNK ? std::max(p, align_down(hi - MOVE_CHUNK)) : p;
+            std::memmove(base_ + lo + gap_len_, base_ + lo, hi - lo);
+            if (lo < new_gap_end) release_whole_pages(lo, std::min(hi, new_gap_end));
+            hi = lo;
+        }
+        gap_above_ += gap_pos_ - p;
     } else if (p > gap_pos_) {
-        // The first bytes above the gap come down below it.
+        // The first bytes above the gap come down below it, the lowest first.
         const std::uint64_t n = p - gap_pos_;
         assert(n <= gap_above_);
-        std::memmove(base_ + gap_pos_, base_ + gap_pos_ + gap_len_, n);
+        for (TextPos lo = gap_pos_; lo < p;) {
+            const TextPos hi =
+                p - lo > MOVE_CHUNK ? std::min(p, align_down(lo + gap_len_ + MOVE_CHUNK) - gap_len_) : p;
+            std::memmove(base_ + lo, base_ + lo + gap_len_, hi - lo);
+            if (hi + gap_len_ > p) release_whole_pages(std::max(lo + gap_len_, p), hi + gap_len_);
+            lo = hi;
+        }
         gap_above_ -= n;
     }
     gap_pos_ = p;
     // A large move leaves its old place as gap: those pages go back to the
     // system, or the first edit far from the gap would double the memory used.
     if (p != old_pos && (p > old_pos ? p - old_pos : old_pos - p) >= RELEASE_THRESHOLD) release_pages_above(0);
+}
+
+void TextArena::release_whole_pages(std::uint64_t first, std::uint64_t end) {
+    if (end - first < RELEASE_THRESHOLD) return;
+    const std::uint64_t from = (first + page_size_ - 1) / page_size_ * page_size_;
+    const std::uint64_t to = end / page_size_ * page_size_;
+    if (base_ && from < to) release_pages(base_ + from, to - from);
 }
 
 void TextArena::open_at(TextPos p, std::uint64_t n) {

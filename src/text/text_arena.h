@@ -99,6 +99,9 @@ public:
 
 private:
     std::uint64_t physical(TextPos p) const { return p - gap_pos_ < gap_above_ ? p + gap_len_ : p; }
+    // Gives back the whole pages of physical [first, end), which hold nothing
+    // (a stretch under a megabyte is left alone).
+    void release_whole_pages(std::uint64_t first, std::uint64_t end);
 
     std::uint8_t* base_ = nullptr;
     std::uint64_t size_ = 0;

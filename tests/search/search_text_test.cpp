@@ -108,6 +108,12 @@ TEST(FindPattern, MatchingRulesAtEverySplitOfTheText) {
         {"overlapping start", "aaab", "aab", 0, 1},
         {"both cases of the first letter in turn", "AxaXAyaB", "ab", 0, 6},
         {"a line break pattern among lone halves", "\r\r\n\n", "\r\n", 0, 1},
+        // The scan looks for the pattern's rarest letter, not its first.
+        {"rare letter inside the pattern", "the cat the Zebra", "THE z", 0, 8},
+        {"rare letter seen before a full match", "ab xq abxq", "abxq", 0, 6},
+        {"rare letter too near the start for a match", "qabq", "abq", 0, 1},
+        {"match starting before from", "xxabqz", "abq", 3, NULL_POS},
+        {"match ending on the last byte", "the the zqx", "the zqx", 0, 4},
     };
     for (const Case& c : cases) {
         for (std::size_t split = 0; split <= c.text.size(); ++split) {

@@ -448,7 +448,7 @@ TEST_F(TextStoreTest, TheGapFollowsTheEditPoint) {
 // left, now gap, must not stay in memory (the text would count twice).
 TEST_F(TextStoreTest, AFarMoveOfTheGapGivesItsPagesBack) {
     start(64 << 20);
-    const std::string text = "start" + std::string(8 << 20, 'm') + "end";
+    const std::string text = "start" + std::string(16 << 20, 'm') + "end";
     type(text);
     const TextPos s = store.doc().text_start;
     store.doc().cursor = s;
@@ -464,7 +464,10 @@ TEST_F(TextStoreTest, AFarMoveOfTheGapGivesItsPagesBack) {
     ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
     std::size_t in_memory = 0;
     for (unsigned char r : resident) in_memory += r & 1;
-    EXPECT_EQ(in_memory, 0u) << "of " << resident.size() << " pages where the text was";
+    // The arena asks for large pages; a large page only partly inside the gap
+    // stays (at most one at either end of it), every other page goes back.
+    const std::size_t large_page_pages = std::size_t((2u << 20) / page);
+    EXPECT_LE(in_memory, 2 * large_page_pages) << "of " << resident.size() << " pages where the text was";
     expect_sound();
 }
 
