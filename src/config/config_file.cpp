@@ -15,7 +15,7 @@
 
 #include "platform/file_services.h"
 #include "platform/platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

@@ -5,7 +5,7 @@
 #include "files/dos_errors.h"
 #include "files/file_commands.h"
 #include "files/file_paths.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {

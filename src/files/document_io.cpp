@@ -8,7 +8,7 @@
 #include "files/file_paths.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {

@@ -9,7 +9,7 @@
 
 #include "files/file_io.h"
 #include "files/file_state.h"
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 

@@ -8,8 +8,8 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
-#include "startup/editor.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 

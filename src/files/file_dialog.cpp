@@ -10,7 +10,7 @@
 #include "files/file_dialog_view.h"
 #include "files/file_list.h"
 #include "files/file_paths.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/text_field.h"

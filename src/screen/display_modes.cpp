@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

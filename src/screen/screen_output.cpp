@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "screen/display_modes.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

@@ -9,7 +9,7 @@
 
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/menu.h"
 
 namespace tdx {

@@ -9,7 +9,7 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/split_screen.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

@@ -8,8 +8,8 @@
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
 #include "search/search.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 #include "ui/text_field.h"
 

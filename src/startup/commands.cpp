@@ -1,12 +1,11 @@
-// The command table: shortcut, item and menu hot letters, and the handler of
-// every command. The same table drives the pull-down menus.
-#include <iterator>
+// The command table: every menu item with its label, help line, shortcut and
+// handler. The pull-down menus and the main loop's shortcuts both read it.
+#include "startup/commands.h"
 
 #include "files/file_commands.h"
 #include "screen/split_screen.h"
 #include "search/search.h"
-#include "startup/editor.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
 #include "text/selection.h"
 #include "ui/message_box.h"
 
@@ -35,61 +34,120 @@ Next cmd_exit(Editor& ed) {
     return Next::Exit;
 }
 
-constexpr std::uint8_t NONE = 0xFF;
+// Prefix bytes of labels with two variants:
+//   1 file 2 current / file 1 current       2 not split / split
+//   3 no selection / selecting or select mode
+//   4 not large type / large type           5 25 lines or large type / 43 or 50 lines
+// One entry per item: label, help line, then its shortcut and its handler.
+const MenuItemDef FILE_ITEMS[] = {
+    {"_New", "Clears the text file, but does not clear the clipboard.",
+     NO_KEY, cmd_new},
+    {"_Open...                  Ctrl+O", "Select a file for editing.",
+     ctrl_key('O'), cmd_open},
+    {"_Merge...", "Merges a file into the current text file.",
+     NO_KEY, cmd_merge},
+    {"_Save                     Ctrl+S", "Save the file under the current file name.",
+     ctrl_key('S'), cmd_save},
+    {"Save _As...", "Save the file under a different file name.",
+     NO_KEY, cmd_save_as},
+    {"-", " ",
+     NO_KEY, nullptr},
+    {"\x01_Go To File 1             Ctrl+G\x01_Go To File 2             Ctrl+G", "Toggles between file 1 and file 2 as the file to be edited.",
+     ctrl_key('G'), cmd_go_to_file},
+    {"\x02_Turn Split Screen On     Ctrl+T\x02_Turn Split Screen Off    Ctrl+T", "Toggles between dual file and single file display.",
+     ctrl_key('T'), not_available},  // split screen
+    {"E_xit                     Ctrl+X", "Exit Tandrix Editor.",
+     ctrl_key('X'), cmd_exit},
+};
 
-const MenuCommand COMMANDS[] = {
-    {NONE, 'N', 'F', cmd_new, false},
-    {0x0F, 'O', 'F', cmd_open, false},
-    {NONE, 'M', 'F', cmd_merge, false},
-    {0x13, 'S', 'F', cmd_save, false},
-    {NONE, 'A', 'F', cmd_save_as, false},
-    {0x07, 'G', 'F', cmd_go_to_file, false},
-    {0x14, 'T', 'F', not_available, false},  // split screen
-    {0x18, 'X', 'F', cmd_exit, false},
-    {NONE, 'T', 'E', cmd_cut, false},
-    {NONE, 'C', 'E', cmd_copy, false},
-    {NONE, 'A', 'E', cmd_append, false},
-    {NONE, 'P', 'E', cmd_paste, false},
-    {NONE, 'L', 'E', cmd_clear_clipboard, false},
-    {NONE, 'D', 'E', not_available, false},  // display clipboard
-    {0x0D, 'M', 'E', cmd_toggle_select_mode, false},
-    {0x06, 'F', 'S', cmd_find, false},
-    {0x12, 'R', 'S', cmd_repeat_find, false},
-    {0x03, 'C', 'S', cmd_change, false},
-    {0x10, 'P', 'P', not_available, false},  // print
-    {0x16, 'V', 'P', not_available, false},  // view layout
-    {NONE, 'D', 'P', not_available, false},  // print to display
-    {0x17, 'C', 'U', not_available, false},  // count words
-    {0x0C, 'L', 'U', not_available, false},  // large type
-    {NONE, '4', 'U', not_available, false},  // 43/50 lines
-    {NONE, 'W', 'U', not_available, false},  // word wrap
-    {NONE, 'M', 'U', not_available, false},  // set margins
-    {NONE, 'H', 'U', not_available, false},  // change case
-    {NONE, 'R', 'U', not_available, false},  // remove carriage returns
-    {NONE, 'S', 'U', not_available, false},  // setup
-    {NONE, 'G', 'H', not_available, false},  // help: general
-    {NONE, 'E', 'H', not_available, false},  // help: editing
-    {NONE, 'A', 'H', not_available, false},  // help: about help
-    {0x3B, 'I', 'H', not_available, true},   // help: index (F1)
+const MenuItemDef EDIT_ITEMS[] = {
+    {"Cu_t To Clipboard       Shft+Del", "Delete selected text and copy it to the clipboard.",
+     KEY_SHIFT_DEL, cmd_cut},
+    {"_Copy To Clipboard      Ctrl+Ins", "Copy selected text to the clipboard.",
+     KEY_CTRL_INS, cmd_copy},
+    {"_Append To Clipboard       Enter", "Append selected text to the clipboard.",
+     KEY_ENTER, cmd_append},
+    {"_Paste From Clipboard   Shft+Ins", "Copy clipboard text into document.",
+     KEY_SHIFT_INS, cmd_paste},
+    {"C_lear Clipboard", "Clears the contents of the clipboard.",
+     NO_KEY, cmd_clear_clipboard},
+    {"_Display Clipboard...", "Display contents of the clipboard.",
+     NO_KEY, not_available},  // display clipboard
+    {"\x03Turn Select _Mode On      Ctrl+M\x03Turn Select _Mode Off     Ctrl+M", "Toggle select mode on/off.",
+     ctrl_key('M'), cmd_toggle_select_mode},
+};
+
+const MenuItemDef SEARCH_ITEMS[] = {
+    {"_Find...            Ctrl+F", "Search from cursor to end of file for specified text.",
+     ctrl_key('F'), cmd_find},
+    {"_Repeat Last Find   Ctrl+R", "Search for next occurrence of specified text.",
+     ctrl_key('R'), cmd_repeat_find},
+    {"_Change...          Ctrl+C", "Find and replace text.",
+     ctrl_key('C'), cmd_change},
+};
+
+const MenuItemDef PRINT_ITEMS[] = {
+    {"_Print               Ctrl+P", "Print the file per the current print settings.",
+     ctrl_key('P'), not_available},  // print
+    {"_View Layout         Ctrl+V", "Show formatted graph of printed text.",
+     ctrl_key('V'), not_available},  // view layout
+    {"Print To _Display", "Show formatted text on the screen.",
+     NO_KEY, not_available},  // print to display
+};
+
+const MenuItemDef UTILITY_ITEMS[] = {
+    {"_Count Words...            Ctrl+W", "Count bytes and words in file, bytes in clipboard, and bytes free.",
+     ctrl_key('W'), not_available},  // count words
+    {"\x04Turn _Large Type On        Ctrl+L\x04Turn _Large Type Off       Ctrl+L", "Toggle between large and regular characters.",
+     ctrl_key('L'), not_available},  // large type
+    {"\x05Turn _43/50 Lines On\x05Turn _43/50 Lines Off", "Toggle between normal 25-line display and 43/50 lines on EGA/VGA only.",
+     NO_KEY, not_available},  // 43/50 lines
+    {"_Word Wrap...", "Change display width.",
+     NO_KEY, not_available},  // word wrap
+    {"Set _Margins...", "Set margins and other print settings.",
+     NO_KEY, not_available},  // set margins
+    {"C_hange Case Of Selected Text...", "Change selected text to upper, lower, or opposite case.",
+     NO_KEY, not_available},  // change case
+    {"_Remove Carriage Returns...", "Remove all carriage returns except those between paragraphs.",
+     NO_KEY, not_available},  // remove carriage returns
+    {"_Setup...", "Choose colors and other setup parameters.",
+     NO_KEY, not_available},  // setup
+};
+
+const MenuItemDef HELP_ITEMS[] = {
+    {"_General...", "Help on using Tandrix Editor.",
+     NO_KEY, not_available},  // help: general
+    {"_Editing...", "Help on moving around your text file.",
+     NO_KEY, not_available},  // help: editing
+    {"_About Help...", "Help on using the help screens.",
+     NO_KEY, not_available},  // help: about help
+    {"_Index...     F1", "An index of help topics.",
+     KEY_F1, not_available},  // help: index
 };
 
 }  // namespace
 
-const MenuCommand* find_command(char menu_letter, char item_letter) {
-    for (const MenuCommand& c : COMMANDS)
-        if (c.menu_letter == menu_letter && c.item_letter == item_letter) return &c;
-    return nullptr;
+// Each menu's box: first inner column, inner width - 1, item rows, separator
+// row from the top edge.
+const MenuDefs MENU_DEFS = {
+    MenuDef{BoxSpec{0x01, 0x1F, 0x09, 0x06}, FILE_ITEMS},
+    MenuDef{BoxSpec{0x07, 0x1F, 0x07, 0x00}, EDIT_ITEMS},
+    MenuDef{BoxSpec{0x0D, 0x19, 0x03, 0x00}, SEARCH_ITEMS},
+    MenuDef{BoxSpec{0x15, 0x1A, 0x03, 0x00}, PRINT_ITEMS},
+    MenuDef{BoxSpec{0x1C, 0x20, 0x08, 0x00}, UTILITY_ITEMS},
+    MenuDef{BoxSpec{0x34, 0x0F, 0x04, 0x00}, HELP_ITEMS},
+};
+
+void install_commands(Editor& ed) {
+    ed.menu.menus = &MENU_DEFS;
 }
 
-const MenuCommand* find_shortcut(std::uint8_t code, bool extended) {
-    if (code == NONE) return nullptr;
-    for (const MenuCommand& c : COMMANDS)
-        if (c.shortcut == code && c.shortcut_is_extended == extended) return &c;
-    return nullptr;
+const MenuItemDef* find_command(char menu_letter, char item_letter) {
+    return find_command(MENU_DEFS, menu_letter, item_letter);
 }
 
-Next run_command(Editor& ed, const MenuCommand& cmd) {
-    return cmd.handler(ed);
+const MenuItemDef* find_shortcut(std::uint8_t code, bool extended) {
+    return find_shortcut(MENU_DEFS, code, extended);
 }
 
 }  // namespace tdx

@@ -9,13 +9,14 @@
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "startup/mouse_dispatch.h"
 #include "text/cursor_movement.h"
 #include "text/editing.h"
 #include "text/selection.h"
 #include "ui/menu.h"
+#include "ui/menu_defs.h"
 #include "ui/message_box.h"
 
 namespace tdx {
@@ -43,9 +44,9 @@ bool ctrl_held(std::uint8_t flags) {
 }
 
 Next run_shortcut(Editor& ed, std::uint8_t code, bool extended) {
-    const MenuCommand* cmd = find_shortcut(code, extended);
+    const MenuItemDef* cmd = find_shortcut(*ed.menu.menus, code, extended);
     if (!cmd) return Next::MainLoop;
-    return run_menu_command(ed, cmd->menu_letter, cmd->item_letter);
+    return run_menu_command(ed, command_menu_letter(*ed.menu.menus, *cmd), label_hot_letter(cmd->label));
 }
 
 // A movement key: extends the selection with Shift or in select mode,
@@ -202,10 +203,6 @@ Next refresh_and_loop(Editor& ed) {
 }
 
 }  // namespace
-
-Next main_loop_step(Editor& ed) {
-    return main_loop(ed);
-}
 
 void run_main_loop(Editor& ed, Next start) {
     Next next = start;

@@ -4,7 +4,7 @@
 // the button to come up again.
 #include "startup/mouse_dispatch.h"
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "startup/main_loop.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"

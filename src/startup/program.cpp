@@ -8,7 +8,8 @@
 #include "files/file_commands.h"
 #include "platform/terminal_platform.h"
 #include "startup/command_line.h"
-#include "startup/editor.h"
+#include "startup/main_loop.h"
+#include "editor/editor.h"
 #include "startup/startup.h"
 
 namespace tdx {

@@ -8,8 +8,8 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "text/selection.h"
 
 namespace tdx {

@@ -2,7 +2,7 @@
 // help and the standard dialog loop.
 #include "ui/dialog.h"
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "screen/screen_output.h"
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 

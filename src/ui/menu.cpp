@@ -5,8 +5,8 @@
 
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 #include "ui/menu_defs.h"
 
@@ -23,8 +23,8 @@ std::uint8_t byte(int v) {
     return static_cast<std::uint8_t>(v);
 }
 
-const MenuDef& menu_def(int n) {
-    return MENU_DEFS[static_cast<std::size_t>(n - 1)];
+const MenuDef& menu_def(const Editor& ed, int n) {
+    return (*ed.menu.menus)[static_cast<std::size_t>(n - 1)];
 }
 
 char menu_letter(int n) {
@@ -96,7 +96,7 @@ void draw_about_line(Editor& ed) {
 // One item row of the pulled-down menu.
 void draw_item(Editor& ed, int item) {
     MenuState& m = ed.menu;
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     if (is_separator(def, item)) return;
     const BoxRect& b = ed.screen.box;
     const std::uint8_t row = byte(b.box_top + item);
@@ -116,7 +116,7 @@ void draw_items(Editor& ed) {
     ed.platform.hide_pointer();
     for (int i = 1; i <= m.menu_item_count; ++i) draw_item(ed, i);
     const int row = status_row(ed);
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     const std::string_view help = def.items[static_cast<std::size_t>(m.menu_item - 1)].help;
     fill(ed, row, 0, 79, ColorRole::Status);
     write_label(ed, ScreenPos{byte(row), 0}, help, ColorRole::Status, std::nullopt);
@@ -126,7 +126,7 @@ void draw_items(Editor& ed) {
 // Pulls down menu_index with menu_item highlighted: the active bar, the frame and the items.
 void draw_menu(Editor& ed) {
     MenuState& m = ed.menu;
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     m.menu_item_count = def.box_spec.bottom_less_two;
     m.menu_separator = def.box_spec.separator;
     if (m.menu_item < 1 || m.menu_item > m.menu_item_count || is_separator(def, m.menu_item)) m.menu_item = 1;
@@ -148,7 +148,7 @@ void switch_menu(Editor& ed, int n, int item) {
 // Up and Down: one item, skipping the separator, wrapping at either end.
 void move_highlight(Editor& ed, int direction) {
     MenuState& m = ed.menu;
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     int item = m.menu_item;
     do {
         item += direction;
@@ -183,13 +183,13 @@ void menu_help(Editor& ed) {
 
 // Runs the command with this pair; nothing when there is none.
 std::optional<Next> try_run_menu_command(Editor& ed, char menu, char item) {
-    const MenuCommand* cmd = find_command(menu, item);
+    const MenuItemDef* cmd = find_command(*ed.menu.menus, menu, item);
     if (!cmd) return std::nullopt;
     note_last_item(ed, menu, item);
     // The pair is the command in progress; its dialogs take their help topic from it.
     ed.menu.current_command = static_cast<std::uint16_t>((static_cast<std::uint8_t>(menu) << 8) |
                                                          static_cast<std::uint8_t>(item));
-    return run_command(ed, *cmd);
+    return cmd->handler(ed);
 }
 
 // How a press in a pulled-down menu ended.
@@ -211,7 +211,7 @@ Press track_menu_press(Editor& ed, char& run_letter) {
         const int item = c.row - b.box_top;
         if (item < 1 || item > ed.menu.menu_item_count) return 0;
         if (c.col <= b.box_left || c.col >= b.box_right) return 0;
-        if (is_separator(menu_def(ed.menu.menu_index), item)) return 0;
+        if (is_separator(menu_def(ed, ed.menu.menu_index), item)) return 0;
         return item;
     };
     const MouseTrack end = track_mouse(ed, [&](ScreenPos c) {
@@ -226,7 +226,7 @@ Press track_menu_press(Editor& ed, char& run_letter) {
             m.was_inside = true;
             const int item = c.row - ed.screen.box.box_top;
             if (item >= 1 && item <= m.menu_item_count && item != m.menu_item &&
-                !is_separator(menu_def(m.menu_index), item)) {
+                !is_separator(menu_def(ed, m.menu_index), item)) {
                 m.menu_item = item;
                 draw_items(ed);
             }
@@ -313,9 +313,9 @@ Next pull_down_loop(Editor& ed) {
             }
             if (ch < 0x20) {
                 // A shortcut runs only when it belongs to the open menu.
-                const MenuCommand* cmd = find_shortcut(ch, false);
-                if (cmd && cmd->menu_letter == letter)
-                    if (const auto next = try_run_menu_command(ed, cmd->menu_letter, cmd->item_letter)) return *next;
+                const MenuItemDef* cmd = find_shortcut(*ed.menu.menus, ch, false);
+                if (cmd && command_menu_letter(*ed.menu.menus, *cmd) == letter)
+                    if (const auto next = try_run_menu_command(ed, letter, label_hot_letter(cmd->label))) return *next;
                 continue;
             }
         }
@@ -464,7 +464,7 @@ Next run_menu_command(Editor& ed, char menu_letter, char item_letter) {
 void note_last_item(Editor& ed, char menu_letter, char item_letter) {
     const int n = menu_of_letter(menu_letter);
     if (n == 0) return;
-    const MenuDef& def = menu_def(n);
+    const MenuDef& def = menu_def(ed, n);
     std::uint8_t item = 1;
     for (std::size_t i = 0; i < def.items.size(); ++i) {
         if (label_hot_letter(def.items[i].label) == item_letter) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "startup/main_loop.h"
+#include "editor/loop.h"
 
 namespace tdx {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 
 namespace tdx {

@@ -13,7 +13,7 @@
 #include "files/file_commands.h"
 #include "platform/headless_platform.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/temp_dir.h"
 
 namespace tdx::test {

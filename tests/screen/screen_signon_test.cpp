@@ -12,7 +12,7 @@
 #include "platform/headless_platform.h"
 #include "platform/png_writer.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/temp_dir.h"
 
 namespace tdx {

@@ -12,7 +12,7 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "text/cursor_movement.h"
 
 namespace tdx::test {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/png_writer.h"
+#include "startup/main_loop.h"
 #include "startup/startup.h"
 
 namespace tdx::test {

@@ -11,7 +11,8 @@
 
 #include "platform/headless_platform.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
+#include "startup/commands.h"
 #include "support/temp_dir.h"
 
 namespace tdx::test {
@@ -21,6 +22,7 @@ protected:
     UiTest() : ed_(std::make_unique<Editor>(p)), ed(*ed_) {
         ed.text.init(1 << 20);
         ed.text.set_up_documents(dir.path(), 3);
+        install_commands(ed);
         init_display(ed);
     }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 namespace {
