@@ -8,13 +8,8 @@
 // but never leads outside the image.
 #include "config/config_file.h"
 
-#include "files/document_io.h"
-#include "files/file_io.h"
-
 #include <algorithm>
 
-#include "platform/file_services.h"
-#include "platform/platform.h"
 #include "editor/editor.h"
 
 namespace tdx {
@@ -281,20 +276,13 @@ void store_general_settings(Editor& ed) { store_general_settings(ed.config, ed.s
 
 void store_format_line(Editor& ed) { store_format_line(ed.config, ed.settings); }
 
-bool write_config(Editor& ed) {
+bool write_config(Editor& ed, SupportFileWriter write) {
     ensure_config_image(ed.config, ed.settings, config_file_color(ed));
     const std::vector<std::uint8_t> bytes = config_bytes_to_write(ed.config);
 
     const std::string& dir = ed.startup.support_dir;
     if (dir.empty()) return false;
-    FileServices& fs = ed.platform.files();
-    if (make_support_dir(fs, dir) != 0) return false;
-
-    // The shared writer: a new file beside the old one, flushed, then renamed
-    // over it (a linked TANDRIX.CFG stays a link, its mode is kept), with the
-    // Retry/Cancel box on failure.
-    const std::string path = dir.back() == '/' ? dir + CONFIG_FILE_NAME : dir + "/" + CONFIG_FILE_NAME;
-    return write_file_with_retry(ed, path, [&bytes] { return ByteRanges{std::span<const std::uint8_t>(bytes)}; });
+    return write(ed, dir, CONFIG_FILE_NAME, bytes);
 }
 
 }  // namespace tdx

@@ -5,8 +5,6 @@
 #include "screen/status_line.h"
 #include "screen/window_render.h"
 #include "editor/editor.h"
-#include "text/cursor_movement.h"
-#include "text/selection.h"
 
 namespace tdx {
 

@@ -10,7 +10,7 @@
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
 #include "editor/editor.h"
-#include "ui/menu.h"
+#include "screen/menu_bar.h"
 
 namespace tdx {
 

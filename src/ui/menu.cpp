@@ -3,6 +3,7 @@
 // a chosen item to the command table.
 #include "ui/menu.h"
 
+#include "screen/menu_bar.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
 #include "editor/editor.h"
@@ -14,8 +15,6 @@ namespace tdx {
 
 namespace {
 
-constexpr std::string_view VERSION_TEXT = "Tandrix Editor 3.5a";
-constexpr int VERSION_COL = 58;     // 0xB3, a blank, the version, a blank: columns 58-79
 constexpr int ABOUT_COL = 3;
 constexpr std::uint8_t ARROW = 0x1A;  // lead cell of the highlighted item
 
@@ -40,56 +39,10 @@ bool is_separator(const MenuDef& def, int item) {
     return def.items[static_cast<std::size_t>(item - 1)].label == MENU_SEPARATOR;
 }
 
-// Writes a label from `pos`: its text in `role`, the hot letter in `hot` (or
-// plain when there is none). Returns the column after it.
-int write_label(Editor& ed, ScreenPos pos, std::string_view label, ColorRole role,
-                std::optional<ColorRole> hot) {
-    bool next_is_hot = false;
-    for (char c : label) {
-        if (c == '_' && !next_is_hot) {
-            next_is_hot = true;
-            continue;
-        }
-        put_cell(ed, pos, static_cast<std::uint8_t>(c), next_is_hot && hot ? *hot : role);
-        ++pos.col;
-        next_is_hot = false;
-    }
-    return pos.col;
-}
-
-void fill(Editor& ed, int row, int from, int to, ColorRole role) {
-    for (int c = from; c <= to; ++c) put_cell(ed, ScreenPos{byte(row), byte(c)}, ' ', role);
-}
-
-// The bar in its idle or active form.
-void draw_bar(Editor& ed, bool active) {
-    const MenuState& m = ed.menu;
-    const int row = menu_bar_row(ed);
-    const ColorRole base = active ? ColorRole::Box : ColorRole::Status;
-    ed.platform.hide_pointer();
-    fill(ed, row, 0, 79, base);
-    for (int n = 1; n <= MENU_COUNT; ++n) {
-        const TitleColumns span = MENU_TITLE_COLUMNS[static_cast<std::size_t>(n - 1)];
-        const bool highlighted = active && n == m.menu_index;
-        const ColorRole role = highlighted ? ColorRole::Selected : base;
-        std::optional<ColorRole> hot;
-        if (active && m.menu_item == 0) hot = highlighted ? ColorRole::HotSelected : ColorRole::HotLetter;
-        put_cell(ed, ScreenPos{byte(row), byte(span.first)}, ' ', role);
-        const int end = write_label(ed, ScreenPos{byte(row), byte(span.first + 1)},
-                                    MENU_TITLES[static_cast<std::size_t>(n - 1)], role, hot);
-        put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', role);
-    }
-    put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL)}, 0xB3, base);
-    put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL + 1)}, ' ', base);
-    const int end = write_label(ed, ScreenPos{byte(row), byte(VERSION_COL + 2)}, VERSION_TEXT, base, std::nullopt);
-    put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', base);
-    ed.platform.show_pointer();
-}
-
 // The About line on the current window's status row.
 void draw_about_line(Editor& ed) {
     const int row = status_row(ed);
-    fill(ed, row, 0, 79, ColorRole::Status);
+    fill_row(ed, row, 0, 79, ColorRole::Status);
     write_label(ed, ScreenPos{byte(row), byte(ABOUT_COL)}, VERSION_TEXT, ColorRole::Status, std::nullopt);
 }
 
@@ -106,7 +59,7 @@ void draw_item(Editor& ed, int item) {
     put_cell(ed, ScreenPos{row, byte(b.box_left + 1)}, highlighted ? ARROW : ' ', role);
     const int end = write_label(ed, ScreenPos{row, byte(b.box_left + 2)}, label, role,
                                 highlighted ? ColorRole::HotSelected : ColorRole::HotLetter);
-    fill(ed, row, end, b.box_right - 1, role);
+    fill_row(ed, row, end, b.box_right - 1, role);
     if (highlighted) m.menu_hot_letter = label_hot_letter(label);
 }
 
@@ -118,7 +71,7 @@ void draw_items(Editor& ed) {
     const int row = status_row(ed);
     const MenuDef& def = menu_def(ed, m.menu_index);
     const std::string_view help = def.items[static_cast<std::size_t>(m.menu_item - 1)].help;
-    fill(ed, row, 0, 79, ColorRole::Status);
+    fill_row(ed, row, 0, 79, ColorRole::Status);
     write_label(ed, ScreenPos{byte(row), 0}, help, ColorRole::Status, std::nullopt);
     ed.platform.show_pointer();
 }
@@ -325,11 +278,6 @@ Next pull_down_loop(Editor& ed) {
 
 }  // namespace
 
-int menu_bar_row(const Editor& ed) {
-    if (!ed.window.split_screen || ed.text.current_doc != 2) return 0;
-    return LAYOUT_ROWS[static_cast<std::size_t>(ed.screen.screen_layout)].divider_row;
-}
-
 std::string_view menu_label_variant(const Editor& ed, std::string_view label) {
     if (label.empty() || label[0] < 1 || label[0] > 5) return label;
     const char prefix = label[0];
@@ -363,14 +311,6 @@ char label_hot_letter(std::string_view label) {
     const std::size_t i = label.find('_');
     if (i == std::string_view::npos || i + 1 >= label.size()) return 0;
     return static_cast<char>(upper_ascii(static_cast<std::uint8_t>(label[i + 1])));
-}
-
-void draw_menu_bar(Editor& ed) {
-    draw_bar(ed, false);
-}
-
-void draw_active_menu_bar(Editor& ed) {
-    draw_bar(ed, true);
 }
 
 Next enter_menu_mode(Editor& ed) {
@@ -473,12 +413,6 @@ void note_last_item(Editor& ed, char menu_letter, char item_letter) {
         }
     }
     ed.menu.last_item[static_cast<std::size_t>(n - 1)] = item;
-}
-
-int menu_title_at(int col) {
-    for (int i = 0; i < MENU_COUNT; ++i)
-        if (col >= MENU_TITLE_COLUMNS[i].first && col <= MENU_TITLE_COLUMNS[i].last) return i + 1;
-    return 0;
 }
 
 }  // namespace tdx

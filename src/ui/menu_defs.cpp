@@ -6,14 +6,6 @@
 
 namespace tdx {
 
-const std::array<std::string_view, MENU_COUNT> MENU_TITLES = {"_File", "_Edit", "_Search",
-                                                             "_Print", "_Utility", "_Help"};
-
-const std::array<TitleColumns, MENU_COUNT> MENU_TITLE_COLUMNS = {
-    TitleColumns{1, 6}, TitleColumns{7, 12}, TitleColumns{13, 20},
-    TitleColumns{21, 27}, TitleColumns{28, 36}, TitleColumns{52, 57},
-};
-
 std::string shortcut_text(ShortcutKey key) {
     switch (key.kind) {
     case ShortcutKind::None: return {};

@@ -11,23 +11,10 @@
 #include <string_view>
 
 #include "editor/loop.h"
+#include "screen/menu_bar.h"
 #include "ui/dialog.h"
 
 namespace tdx {
-
-constexpr int MENU_COUNT = 6;
-
-// The titles on the bar, "_" before the hot letter.
-extern const std::array<std::string_view, MENU_COUNT> MENU_TITLES;
-// The menu letters by menu number 1 to 6 (index 0 is menu 1).
-inline constexpr std::string_view MENU_LETTERS = "FESPUH";
-
-// Columns (inclusive) of each title on the bar, for drawing and hit-testing.
-struct TitleColumns {
-    int first;
-    int last;
-};
-extern const std::array<TitleColumns, MENU_COUNT> MENU_TITLE_COLUMNS;
 
 // A command handler.
 using CommandHandler = Next (*)(Editor&);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/config_file.h"
+#include "files/document_io.h"
 #include "platform/headless_platform.h"
 #include "editor/editor.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,7 @@ struct ConfigWrite : testing::Test {
 
 TEST_F(ConfigWrite, FirstSaveMakesThePrivateDirectoryAndWritesEverySetting) {
     ed.startup.support_dir = dir.path() + "/config/tandrix";
-    ASSERT_TRUE(write_config(ed));
+    ASSERT_TRUE(write_config(ed, write_support_file));
     EXPECT_EQ(test::read_bytes(cfg_path()), DEFAULT_FILE);
     EXPECT_EQ(fs::status(ed.startup.support_dir).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(entries(), std::vector<std::string>{"TANDRIX.CFG"});
@@ -46,7 +47,7 @@ TEST_F(ConfigWrite, FirstSaveMakesThePrivateDirectoryAndWritesEverySetting) {
     ed.settings.printer_port = 2;
     ed.settings.left_margin = 0;
     store_general_settings(ed);
-    ASSERT_TRUE(write_config(ed));
+    ASSERT_TRUE(write_config(ed, write_support_file));
     std::string expected = DEFAULT_FILE;
     expected[29] = '2';
     EXPECT_EQ(test::read_bytes(cfg_path()), expected);
@@ -57,7 +58,7 @@ TEST_F(ConfigWrite, LargeTypeStoresTheUsersSchemeNotTheOneShown) {
     ed.screen.screen_mode = VIDEO_MODE_GRAPHICS;
     ed.settings.display_color = 0;
     ed.screen.saved_display_color = 60;
-    ASSERT_TRUE(write_config(ed));
+    ASSERT_TRUE(write_config(ed, write_support_file));
     EXPECT_EQ(test::read_bytes(cfg_path())[2], char(60));
 }
 
@@ -68,7 +69,7 @@ TEST_F(ConfigWrite, AFailedStepLeavesTheOldFileAndNothingElse) {
         test::write_bytes(cfg_path(), "old");
         platform.files().inject_fault(op, ENOSPC);
         platform.key({0x2E, 'c'});  // Cancel in the Retry/Cancel box
-        EXPECT_FALSE(write_config(ed));
+        EXPECT_FALSE(write_config(ed, write_support_file));
         EXPECT_NE(platform.screen_rows()[4].find("Not enough room on the disk."), std::string::npos);
         platform.files().clear_faults();
         EXPECT_EQ(test::read_bytes(cfg_path()), "old");
@@ -78,7 +79,7 @@ TEST_F(ConfigWrite, AFailedStepLeavesTheOldFileAndNothingElse) {
     // the box after a failure writes it too.
     platform.files().inject_fault(FileOp::Write, EIO);
     platform.key({0x13, 'r'});
-    ASSERT_TRUE(write_config(ed));
+    ASSERT_TRUE(write_config(ed, write_support_file));
     EXPECT_EQ(test::read_bytes(cfg_path()), DEFAULT_FILE);
 }
 
@@ -87,16 +88,16 @@ TEST_F(ConfigWrite, ALinkedFileStaysALink) {
     fs::create_directory(ed.startup.support_dir);
     test::write_bytes(dir.file("real.cfg"), "old");
     fs::create_symlink(dir.file("real.cfg"), cfg_path());
-    ASSERT_TRUE(write_config(ed));
+    ASSERT_TRUE(write_config(ed, write_support_file));
     EXPECT_TRUE(fs::is_symlink(cfg_path()));
     EXPECT_EQ(test::read_bytes(dir.file("real.cfg")), DEFAULT_FILE);
 }
 
 TEST_F(ConfigWrite, NoSupportDirectoryOrOneThatIsAFileFails) {
-    EXPECT_FALSE(write_config(ed));
+    EXPECT_FALSE(write_config(ed, write_support_file));
     test::write_bytes(dir.file("plain"), "x");
     ed.startup.support_dir = dir.file("plain");
-    EXPECT_FALSE(write_config(ed));
+    EXPECT_FALSE(write_config(ed, write_support_file));
     EXPECT_EQ(test::read_bytes(dir.file("plain")), "x");
 }
 

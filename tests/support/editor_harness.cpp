@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/png_writer.h"
+#include "support/png_writer.h"
 #include "startup/main_loop.h"
 #include "startup/startup.h"
 

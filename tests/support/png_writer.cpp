@@ -1,5 +1,5 @@
 // Screen pictures through libpng's simplified writer.
-#include "platform/png_writer.h"
+#include "support/png_writer.h"
 
 #include <png.h>
 
