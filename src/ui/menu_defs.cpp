@@ -10,14 +10,14 @@ std::string shortcut_text(ShortcutKey key) {
     switch (key.kind) {
     case ShortcutKind::None: return {};
     case ShortcutKind::Control: return std::string("Ctrl+") + char('@' + key.code);
-    case ShortcutKind::Extended: return "F" + std::to_string(key.code - 0x3B + 1);
+    case ShortcutKind::Extended: return "F" + std::to_string(key.code - scan::F1 + 1);
     case ShortcutKind::MainLoop: break;
     }
     std::string text = (key.shift & shift::CTRL) ? "Ctrl+" : (key.shift ? "Shft+" : "");
     switch (key.code) {
-    case 0x52: return text + "Ins";
-    case 0x53: return text + "Del";
-    case 0x1C: return text + "Enter";
+    case scan::INS: return text + "Ins";
+    case scan::DEL: return text + "Del";
+    case scan::ENTER: return text + "Enter";
     default: return text + "?";
     }
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "editor/loop.h"
+#include "platform/keys.h"
 #include "screen/menu_bar.h"
 #include "ui/dialog.h"
 
@@ -38,11 +39,11 @@ inline constexpr ShortcutKey NO_KEY{};
 constexpr ShortcutKey ctrl_key(char letter) {
     return ShortcutKey{ShortcutKind::Control, std::uint8_t(letter - '@'), 0};
 }
-inline constexpr ShortcutKey KEY_F1{ShortcutKind::Extended, 0x3B, 0};
-inline constexpr ShortcutKey KEY_SHIFT_DEL{ShortcutKind::MainLoop, 0x53, shift::LEFT_SHIFT};
-inline constexpr ShortcutKey KEY_SHIFT_INS{ShortcutKind::MainLoop, 0x52, shift::LEFT_SHIFT};
-inline constexpr ShortcutKey KEY_CTRL_INS{ShortcutKind::MainLoop, 0x52, shift::CTRL};
-inline constexpr ShortcutKey KEY_ENTER{ShortcutKind::MainLoop, 0x1C, 0};
+inline constexpr ShortcutKey KEY_F1{ShortcutKind::Extended, scan::F1, 0};
+inline constexpr ShortcutKey KEY_SHIFT_DEL{ShortcutKind::MainLoop, scan::DEL, shift::LEFT_SHIFT};
+inline constexpr ShortcutKey KEY_SHIFT_INS{ShortcutKind::MainLoop, scan::INS, shift::LEFT_SHIFT};
+inline constexpr ShortcutKey KEY_CTRL_INS{ShortcutKind::MainLoop, scan::INS, shift::CTRL};
+inline constexpr ShortcutKey KEY_ENTER{ShortcutKind::MainLoop, scan::ENTER, 0};
 // The text a label shows for the key ("Ctrl+O", "F1", "Shft+Del"); empty for none.
 std::string shortcut_text(ShortcutKey key);
 

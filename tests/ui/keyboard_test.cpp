@@ -46,8 +46,8 @@ struct KeyboardFixture : testing::Test {
     Editor ed{p};
 };
 
-constexpr KeyEvent DOWN{0x50, 0xE0};
-constexpr KeyEvent UP{0x48, 0xE0};
+using keys::DOWN;
+using keys::UP;
 
 TEST_F(KeyboardFixture, RepeatFilterCollapsesQueuedRepeats) {
     p.keys_together({DOWN, DOWN, DOWN, DOWN});
