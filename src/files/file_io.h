@@ -84,6 +84,11 @@ struct SaveOptions {
     std::uint32_t new_file_mode = 0;
 };
 
+// The support directory and any missing directory above it, each with mode
+// 0700: the support files are the user's own (the clipboard holds whatever
+// was copied). 0, or the errno; ENOTDIR when something else stands there.
+int make_support_dir(FileServices& fs, const std::string& dir);
+
 // How a save reached the disk.
 enum class SaveMethod : std::uint8_t { None, Replaced, InPlace };
 
@@ -103,11 +108,6 @@ struct SaveResult {
 // place after the disk check instead. A file the user may not write fails as
 // the system refuses it (EACCES, EROFS); a name that is not a regular file
 // with 0x105; a missing directory with ENOENT and missing_dir.
-// The support directory and any missing directory above it, each with mode
-// 0700: the support files are the user's own (the clipboard holds whatever
-// was copied). 0, or the errno; ENOTDIR when something else stands there.
-int make_support_dir(FileServices& fs, const std::string& dir);
-
 SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges& data,
                      const SaveOptions& options = {});
 

@@ -52,6 +52,8 @@ public:
     // Runs `fn` when the editor next waits (after all earlier steps were used).
     void check(std::function<void()> fn);
     bool script_done() const { return script_pos_ >= script_.size(); }
+    // Checks of the script that have not run (the editor ended before them).
+    std::size_t checks_left() const;
 
     // ---- inspection ----------------------------------------------------------
     // One UTF-8 string per screen row (code page glyphs).

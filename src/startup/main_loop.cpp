@@ -106,7 +106,8 @@ Next dispatch_extended(Editor& ed, const Key& k) {
     const std::uint8_t code = k.code;
     const std::uint8_t f = shift_flags(ed);
     if (code < 0x3B) return Next::MainLoop;
-    if ((code >= 0x3B && code <= 0x44) || (code >= 0x54 && code <= 0x67)) return run_shortcut(ed, code, true);
+    // F1 to F10, and F1 to F10 with Shift, Ctrl or Alt.
+    if (code <= 0x44 || (code >= 0x54 && code <= 0x67)) return run_shortcut(ed, code, true);
     if (code == scan::DEL || code == scan::CTRL_DEL) {
         if (shift_held(f)) return cmd_cut(ed);
         if (ctrl_held(f) || code == scan::CTRL_DEL) return Next::MainLoop;
