@@ -405,7 +405,7 @@ private:
             return Accept::Ended;
         }
         if (has_drive_prefix(name)) {  // no drives on this host
-            name_error(OWN_INVALID_DRIVE);
+            name_error(MSG_INVALID_DRIVE);
             return Accept::Stay;
         }
         FileInfo info;

@@ -31,7 +31,7 @@ FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data) {
             const std::size_t n = std::min(range.size(), PIECE);
             std::size_t written = 0;
             if (int err = fs.write(h, range.data(), n, written)) return FileError::of_errno(err, true);
-            if (written != n) return FileError::of_value(OWN_SHORT_WRITE);
+            if (written != n) return FileError::of_value(MSG_DISK_WRITE_ERROR);
             range = range.subspan(n);
         }
     }
@@ -69,7 +69,7 @@ ProbeResult probe_file(FileServices& fs, const std::string& path) {
     ProbeResult r;
     const int err = fs.stat(path, r.info);
     if (err == 0) {
-        if (r.info.type != FileType::Regular) r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+        if (r.info.type != FileType::Regular) r.error = FileError::of_value(MSG_ILLEGAL_FILE_NAME);
         return r;
     }
     r.info = FileInfo{};
@@ -141,7 +141,7 @@ FileError read_exact_at(FileServices& fs, const std::string& path, std::uint64_t
         if (got < want) break;
     }
     const int close_err = fs.close(h);
-    if (done < dest.size()) return FileError::of_value(OWN_SHORT_READ);  // the file shrank under us
+    if (done < dest.size()) return FileError::of_value(MSG_DISK_READ_ERROR);  // the file shrank under us
     return close_err ? FileError::of_errno(close_err, false) : FileError{};
 }
 
@@ -159,7 +159,7 @@ FileError check_disk_space(FileServices& fs, const std::string& dir, std::uint64
     const std::uint64_t needed = round_up(size, cluster);
     const std::uint64_t given_back = round_up(credit, cluster);
     const std::uint64_t net = needed > given_back ? needed - given_back : 0;
-    return free_bytes < net ? FileError::of_value(OWN_NO_ROOM_ON_DISK) : FileError{};
+    return free_bytes < net ? FileError::of_value(MSG_NO_ROOM_ON_DISK) : FileError{};
 }
 
 SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges& data,
@@ -180,7 +180,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
         }
         r.error = {};
     } else if (old.type != FileType::Regular) {
-        r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);  // a directory or a device is never written over
+        r.error = FileError::of_value(MSG_ILLEGAL_FILE_NAME);  // a directory or a device is never written over
         return r;
     } else {
         exists = true;

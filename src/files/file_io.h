@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/message_values.h"
 #include "platform/file_services.h"
 
 namespace tdx {
-
-using MessageValue = std::uint16_t;
 
 // A failed step: the errno of a system call, or one of the editor's own
 // conditions as its message value. The editor turns it into the value it
@@ -29,13 +28,6 @@ struct FileError {
     static FileError of_errno(int e, bool writing) { return FileError{e, 0, writing, false}; }
     static FileError of_value(MessageValue v) { return FileError{0, v, false, false}; }
 };
-
-constexpr MessageValue OWN_NOT_ENOUGH_MEMORY = 0x101;
-constexpr MessageValue OWN_NO_ROOM_ON_DISK = 0x104;
-constexpr MessageValue OWN_ILLEGAL_FILE_NAME = 0x105;
-constexpr MessageValue OWN_INVALID_DRIVE = 15;
-constexpr MessageValue OWN_SHORT_WRITE = 29;  // "Disk write error."
-constexpr MessageValue OWN_SHORT_READ = 30;   // "Disk read error."
 
 // What a probe found.
 struct ProbeResult {

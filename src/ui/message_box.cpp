@@ -179,8 +179,8 @@ void error_box(Editor& ed, std::string_view text) {
 }
 
 void out_of_memory_box(Editor& ed) {
-    // The system's own "Out of memory." text (error 8).
-    message_box(ed, error_message_text(ed, 8));
+    // The system's own "Out of memory." text.
+    message_box(ed, error_message_text(ed, MSG_OUT_OF_MEMORY));
 }
 
 void message_box(Editor& ed, std::string_view text) {
