@@ -252,10 +252,11 @@ void show_help(Editor& ed, std::uint16_t topic) {
 void open_help(Editor& ed) {
     if (ed.dialog.help_topic == 0) return;
     // The viewer draws boxes of its own: the open dialog's layout comes back after it.
-    const DialogState saved = ed.dialog;
     const BoxRect box = ed.screen.box;
-    show_help(ed, ed.dialog.help_topic);
-    ed.dialog = saved;
+    {
+        const DialogStateScope scope(ed.dialog, DialogKeep::Nothing);
+        show_help(ed, ed.dialog.help_topic);
+    }
     ed.screen.box = box;
     if (ed.dialog.dialog_restart) ed.dialog.dialog_restart();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen/screen_output.h"
+#include "ui/ui_state.h"
 #include "ui/keyboard.h"
 
 namespace tdx {
@@ -165,5 +166,36 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop);
 // The action code a key stands for in the standard loop: a hot key's position,
 // action::HELP for F1, 0 for none. Button events are not keys here.
 int key_action(Editor& ed, const Key& key);
+
+// What of the shared dialog state stays as the inner dialog left it when a
+// DialogStateScope ends: nothing, its result (the focus), or its result and
+// its layout (the button row and the content columns, for the commands that
+// write into its box after it closed).
+enum class DialogKeep : std::uint8_t { Nothing, Result, ResultAndLayout };
+
+// Saves the shared dialog state and puts it back when the scope ends, so that
+// a dialog or a viewer opened over another leaves the outer one's hot keys,
+// hot spots, help topic and restart as they were.
+class DialogStateScope {
+public:
+    DialogStateScope(DialogState& state, DialogKeep keep) : state_(state), saved_(state), keep_(keep) {}
+    DialogStateScope(const DialogStateScope&) = delete;
+    DialogStateScope& operator=(const DialogStateScope&) = delete;
+    ~DialogStateScope() {
+        const DialogState inner = state_;
+        state_ = saved_;
+        if (keep_ == DialogKeep::Nothing) return;
+        state_.focus = inner.focus;
+        if (keep_ == DialogKeep::Result) return;
+        state_.button_row = inner.button_row;
+        state_.content_left = inner.content_left;
+        state_.content_right = inner.content_right;
+    }
+
+private:
+    DialogState& state_;
+    const DialogState saved_;
+    const DialogKeep keep_;
+};
 
 }  // namespace tdx
