@@ -10,8 +10,8 @@
 #   print utils help          the later subsystems over the editing core
 #   config_dialogs            src/config/*_dialog.*: Setup, built over the dialogs
 #   files search              the file and search commands
-#   text                      editing at the cursor, the selection and the clipboard
 #   ui                        key readers, dialogs, message boxes, the pull-down menus
+#   text                      editing at the cursor, the selection and the clipboard
 #   screen                    cells, rows, windows, the status line and the menu bar
 #   config                    the settings and TANDRIX.CFG
 #   editor                    the Editor aggregate, the loop's Next, the text arena
@@ -31,8 +31,8 @@ set(rank_platform 0)
 set(rank_editor 1)
 set(rank_config 2)
 set(rank_screen 3)
-set(rank_ui 4)
-set(rank_text 5)
+set(rank_text 4)
+set(rank_ui 5)
 set(rank_files 6)
 set(rank_search 6)
 set(rank_config_dialogs 7)

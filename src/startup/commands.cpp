@@ -140,6 +140,7 @@ const MenuDefs MENU_DEFS = {
 
 void install_commands(Editor& ed) {
     ed.menu.menus = &MENU_DEFS;
+    ed.edit.no_room_box = out_of_memory_box;
 }
 
 const MenuItemDef* find_command(char menu_letter, char item_letter) {

@@ -13,7 +13,8 @@ struct Editor;
 
 extern const MenuDefs MENU_DEFS;
 
-// Makes the command table the editor's menus.
+// Makes the command table the editor's menus, and the message box the one
+// editing shows when it finds no room.
 void install_commands(Editor& ed);
 
 // Lookups in the command table.

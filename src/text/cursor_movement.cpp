@@ -9,7 +9,7 @@
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
 #include "editor/editor.h"
-#include "ui/keyboard.h"
+#include "platform/keys.h"
 #include "text/selection.h"
 
 namespace tdx {

@@ -13,6 +13,7 @@
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
 #include "editor/editor.h"
+#include "startup/commands.h"
 #include "text/cursor_movement.h"
 
 namespace tdx::test {
@@ -24,6 +25,7 @@ struct WindowFixture {
     explicit WindowFixture(std::uint64_t arena_size = 1 << 20) {
         ed.text.init(arena_size);
         ed.text.set_up_documents("/", VIDEO_MODE_COLOR);
+        install_commands(ed);
         init_display(ed);
         // The "Standard" scheme gives the text, highlight and status roles
         // attributes of their own, so roles can be told apart on the screen.
