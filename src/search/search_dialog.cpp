@@ -61,7 +61,7 @@ public:
         DialogState& d = ed_.dialog;
         // The dialog's result and its own layout stay for the commands that
         // write into its box; the rest goes back as it was.
-        const DialogStateScope scope(d, DialogKeep::ResultAndLayout);
+        const DialogStateScope scope(d, dialog_part::ALL & ~(dialog_part::FOCUS | dialog_part::LAYOUT));
         d.hotkey_string = std::string(change() ? CHANGE_HOTKEYS : FIND_HOTKEYS);
         d.help_topic = change() ? CHANGE_HELP_TOPIC : FIND_HELP_TOPIC;
         d.button_role_normal = ColorRole::Box;

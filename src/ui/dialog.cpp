@@ -254,7 +254,7 @@ void open_help(Editor& ed) {
     // The viewer draws boxes of its own: the open dialog's layout comes back after it.
     const BoxRect box = ed.screen.box;
     {
-        const DialogStateScope scope(ed.dialog, DialogKeep::Nothing);
+        const DialogStateScope scope(ed.dialog, dialog_part::ALL);
         show_help(ed, ed.dialog.help_topic);
     }
     ed.screen.box = box;
@@ -275,12 +275,11 @@ int key_action(Editor& ed, const Key& key) {
 
 void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
     DialogState& d = ed.dialog;
-    auto restart_before = d.dialog_restart;
+    const DialogStateScope scope(d, dialog_part::RESTART);
     if (loop.draw) {
         d.dialog_restart = loop.draw;
         loop.draw();
     }
-    auto finish = [&] { d.dialog_restart = restart_before; };
     // Runs an action; true when the dialog ends.
     auto perform = [&](int a) {
         if (a == action::NONE) return false;
@@ -292,7 +291,7 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
     };
     for (;;) {
         if (const std::optional<int> a = poll_mouse_click(ed)) {
-            if (perform(*a)) return finish();
+            if (perform(*a)) return;
         }
         d.mouse_action = 0;
         const Key key = read_dialog_key(ed);
@@ -300,16 +299,46 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
             // Only a press acts; a release ends a press that was handled already.
             if (!ed.platform.mouse().left_down) continue;
             const ScreenPos cell = pointer_cell(ed);
-            if (perform(hotspot_dispatch(ed, cell.row, cell.col))) return finish();
+            if (perform(hotspot_dispatch(ed, cell.row, cell.col))) return;
             continue;
         }
         const int a = key_action(ed, key);
         if (a == action::NONE) {
-            if (loop.other_key && loop.other_key(key) == LoopStep::End) return finish();
+            if (loop.other_key && loop.other_key(key) == LoopStep::End) return;
             continue;
         }
-        if (perform(a)) return finish();
+        if (perform(a)) return;
     }
+}
+
+// Every field of DialogState belongs to one part: a field added there needs its
+// line here too.
+DialogStateScope::~DialogStateScope() {
+    using namespace dialog_part;
+    DialogState& d = state_;
+    const DialogState& s = saved_;
+    if (parts_ & FOCUS) d.focus = s.focus;
+    if (parts_ & HOTKEYS) d.hotkey_string = s.hotkey_string;
+    if (parts_ & HOTSPOT_TABLE) d.hotspot_table = s.hotspot_table;
+    if (parts_ & HOTSPOT_OFFSET) d.hotspot_row_offset = s.hotspot_row_offset;
+    if (parts_ & LAYOUT) {
+        d.button_row = s.button_row;
+        d.content_left = s.content_left;
+        d.content_right = s.content_right;
+    }
+    if (parts_ & BUTTON_ROLES) {
+        d.button_role_normal = s.button_role_normal;
+        d.button_role_focused = s.button_role_focused;
+    }
+    if (parts_ & HELP_TOPIC) d.help_topic = s.help_topic;
+    if (parts_ & RESTART) d.dialog_restart = s.dialog_restart;
+    if (parts_ & INPUT) {
+        d.mouse_action = s.mouse_action;
+        d.keep_screen = s.keep_screen;
+        d.help_mark = s.help_mark;
+        d.field = s.field;
+    }
+    if (parts_ & HELP_VIEWER) d.help_viewer = s.help_viewer;
 }
 
 }  // namespace tdx

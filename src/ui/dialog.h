@@ -167,35 +167,37 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop);
 // action::HELP for F1, 0 for none. Button events are not keys here.
 int key_action(Editor& ed, const Key& key);
 
-// What of the shared dialog state stays as the inner dialog left it when a
-// DialogStateScope ends: nothing, its result (the focus), or its result and
-// its layout (the button row and the content columns, for the commands that
-// write into its box after it closed).
-enum class DialogKeep : std::uint8_t { Nothing, Result, ResultAndLayout };
+// The parts of the shared dialog state a DialogStateScope puts back.
+namespace dialog_part {
+constexpr std::uint16_t FOCUS = 1 << 0;            // the focus (an inner dialog's answer)
+constexpr std::uint16_t HOTKEYS = 1 << 1;          // hotkey_string
+constexpr std::uint16_t HOTSPOT_TABLE = 1 << 2;
+constexpr std::uint16_t HOTSPOT_OFFSET = 1 << 3;   // hotspot_row_offset
+constexpr std::uint16_t LAYOUT = 1 << 4;           // button_row, content_left, content_right
+constexpr std::uint16_t BUTTON_ROLES = 1 << 5;
+constexpr std::uint16_t HELP_TOPIC = 1 << 6;
+constexpr std::uint16_t RESTART = 1 << 7;          // dialog_restart
+constexpr std::uint16_t INPUT = 1 << 8;            // mouse_action, keep_screen, help_mark, the text field
+constexpr std::uint16_t HELP_VIEWER = 1 << 9;
+constexpr std::uint16_t ALL = (1 << 10) - 1;
+}  // namespace dialog_part
 
-// Saves the shared dialog state and puts it back when the scope ends, so that
-// a dialog or a viewer opened over another leaves the outer one's hot keys,
-// hot spots, help topic and restart as they were.
+// Saves the shared dialog state and puts the named parts back when the scope
+// ends, so that a box, a dialog or a viewer opened over another leaves the
+// outer one's hot keys, hot spots, help topic and restart as they were, and
+// what the inner one leaves behind on purpose (its answer in the focus, its
+// layout for the commands that write into its box) stays.
 class DialogStateScope {
 public:
-    DialogStateScope(DialogState& state, DialogKeep keep) : state_(state), saved_(state), keep_(keep) {}
+    DialogStateScope(DialogState& state, std::uint16_t parts) : state_(state), saved_(state), parts_(parts) {}
     DialogStateScope(const DialogStateScope&) = delete;
     DialogStateScope& operator=(const DialogStateScope&) = delete;
-    ~DialogStateScope() {
-        const DialogState inner = state_;
-        state_ = saved_;
-        if (keep_ == DialogKeep::Nothing) return;
-        state_.focus = inner.focus;
-        if (keep_ == DialogKeep::Result) return;
-        state_.button_row = inner.button_row;
-        state_.content_left = inner.content_left;
-        state_.content_right = inner.content_right;
-    }
+    ~DialogStateScope();
 
 private:
     DialogState& state_;
     const DialogState saved_;
-    const DialogKeep keep_;
+    const std::uint16_t parts_;
 };
 
 }  // namespace tdx
