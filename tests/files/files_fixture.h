@@ -30,6 +30,7 @@ protected:
         init_display(ed);
     }
     ~FilesTest() override {
+        EXPECT_EQ(p.checks_left(), 0u) << "a scripted check never ran";
         std::error_code ec;
         std::filesystem::current_path(old_cwd_, ec);
     }

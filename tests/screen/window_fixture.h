@@ -32,6 +32,9 @@ struct WindowFixture {
         ed.settings.display_color = 10;
     }
 
+    // A scripted check that never ran would pass without looking at anything.
+    ~WindowFixture() { EXPECT_EQ(p.checks_left(), 0u) << "a scripted check never ran"; }
+
     Document& doc() { return ed.doc(); }
 
     // Puts `text` into the current document, the cursor at its start, the
