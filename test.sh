@@ -20,18 +20,32 @@ fi
 
 jobs="$(nproc)"
 
+echo "== layers (every include runs down the layer order)"
+cmake -DSOURCE_DIR="$here" -P cmake/check_layers.cmake
+
+# Every build here treats a compiler warning as an error, tests included.
 echo "== build (tests)"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDRIX_BENCH=OFF
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDRIX_BENCH=OFF -DTANDRIX_WERROR=ON
 cmake --build build-test -j"$jobs"
 echo "== tests"
 ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 300
 
 echo "== build (AddressSanitizer + UBSan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDRIX_SANITIZE=ON -DTANDRIX_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDRIX_SANITIZE=ON -DTANDRIX_BENCH=OFF -DTANDRIX_WERROR=ON
 cmake --build build-asan -j"$jobs"
 echo "== tests under the sanitizers"
 ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE e2e
 
 tests/install/run_install_test.sh
+# Clang's warnings too, where Clang is installed (the script does not need it).
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== build (Clang)"
+  cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDRIX_BENCH=OFF \
+        -DTANDRIX_WERROR=ON
+  cmake --build build-clang -j"$jobs"
+  echo "== tests (Clang)"
+  ctest --test-dir build-clang --output-on-failure -j"$jobs" --timeout 300 -LE e2e
+fi
+
 echo "== all tests passed"

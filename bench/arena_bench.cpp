@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 using namespace tdx;
 

@@ -15,7 +15,7 @@
 #include "platform/headless_platform.h"
 #include "screen/screen_output.h"
 #include "search/search.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 using namespace tdx;
 

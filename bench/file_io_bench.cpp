@@ -14,7 +14,7 @@
 #include "files/document_io.h"
 #include "files/file_paths.h"
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 using namespace tdx;
 

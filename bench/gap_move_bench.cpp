@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 using namespace tdx;
 

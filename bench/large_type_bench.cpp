@@ -20,7 +20,7 @@
 #include "screen/display_modes.h"
 #include "screen/row_layout.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "startup/main_loop.h"
 #include "startup/startup.h"
 #include "text/cursor_movement.h"

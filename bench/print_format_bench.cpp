@@ -16,7 +16,7 @@
 #include "print/line_formatter.h"
 #include "print/print.h"
 #include "print/print_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 using namespace tdx;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "startup/main_loop.h"
 #include "startup/startup.h"
 #include "utils/utils.h"

@@ -8,15 +8,9 @@
 // but never leads outside the image.
 #include "config/config_file.h"
 
-#include "files/document_io.h"
-#include "files/file_io.h"
-
 #include <algorithm>
 
-#include "platform/file_services.h"
-#include "platform/platform.h"
-#include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 
@@ -31,7 +25,6 @@ constexpr std::size_t MIN_FILE_SIZE = 11;
 constexpr std::size_t FORMAT_SEARCH_START = CONFIG_SETTING_BYTES;
 constexpr std::size_t NO_MARK = static_cast<std::size_t>(-1);
 // Clock ticks "Saving......." stays on the dialog's button row.
-constexpr int SAVING_TICKS = 4;
 
 std::size_t content_size(const ConfigState& cfg) {
     return cfg.config_image.empty() ? 0 : cfg.config_image.size() - 1;
@@ -284,23 +277,7 @@ void store_general_settings(Editor& ed) { store_general_settings(ed.config, ed.s
 
 void store_format_line(Editor& ed) { store_format_line(ed.config, ed.settings); }
 
-namespace {
-
-void show_saving(Editor& ed) {
-    DialogState& d = ed.dialog;
-    put_string_role(ed, ColorRole::Box, ScreenPos{d.button_row, d.content_left}, "Saving.......");
-    ed.screen.current_role = ColorRole::Box;
-    ed.screen.clear_limit_col = d.content_right;
-    if (ed.screen.output_pos.col <= d.content_right) clear_to_column(ed);
-    ed.screen.clear_limit_col = 79;
-    // Long enough for the word to be read.
-    for (int i = 0; i < SAVING_TICKS; ++i) wait_tick(ed);
-}
-
-}  // namespace
-
-bool write_config(Editor& ed) {
-    show_saving(ed);
+bool write_config(Editor& ed, SupportFileWriter write) {
     ensure_config_image(ed.config, ed.settings, config_file_color(ed));
     std::vector<std::uint8_t> bytes = config_bytes_to_write(ed.config);
     // Written as the current document's text would be: with a final 0x1A
@@ -309,14 +286,7 @@ bool write_config(Editor& ed) {
 
     const std::string& dir = ed.startup.support_dir;
     if (dir.empty()) return false;
-    FileServices& fs = ed.platform.files();
-    if (make_support_dir(fs, dir) != 0) return false;
-
-    // The shared writer: a new file beside the old one, flushed, then renamed
-    // over it (a linked TANDRIX.CFG stays a link, its mode is kept), with the
-    // Retry/Cancel box on failure.
-    const std::string path = dir.back() == '/' ? dir + CONFIG_FILE_NAME : dir + "/" + CONFIG_FILE_NAME;
-    return write_file_with_retry(ed, path, [&bytes] { return ByteRanges{std::span<const std::uint8_t>(bytes)}; });
+    return write(ed, dir, CONFIG_FILE_NAME, bytes);
 }
 
 }  // namespace tdx

@@ -77,14 +77,16 @@ std::vector<std::uint8_t> config_bytes_to_write(const ConfigState& cfg);
 std::uint16_t config_file_color(const Editor& ed);
 void store_general_settings(Editor& ed);
 void store_format_line(Editor& ed);
-// Shows "Saving......." at the start of the open dialog's button row (the
-// rest of the row cleared) for four clock ticks, builds the image if needed
-// and writes it to `support_dir`/TANDRIX.CFG, followed by a 0x1A unless the
-// current document omits its own,
-// creating the directory (mode 0700) when it does not exist yet. The file is
-// replaced whole (a new file in the same directory, flushed, renamed over the
-// old one), so a failure leaves the old file as it was. False on failure; the
-// image keeps its changes either way.
-[[nodiscard]] bool write_config(Editor& ed);
+// How the file reaches the disk: `bytes` written whole as `dir`/`name`, the
+// directory made first (the files subsystem's write_support_file).
+using SupportFileWriter = bool (*)(Editor& ed, const std::string& dir, const std::string& name,
+                                   std::span<const std::uint8_t> bytes);
+// Builds the image if needed and writes it to `support_dir`/TANDRIX.CFG,
+// followed by a 0x1A unless the current document omits its own, through
+// `write`, which creates the directory (mode 0700) when it does not exist yet
+// and replaces the file whole (a new file in the same directory, flushed,
+// renamed over the old one), so a failure leaves the old file as it was. False
+// on failure; the image keeps its changes either way.
+[[nodiscard]] bool write_config(Editor& ed, SupportFileWriter write);
 
 }  // namespace tdx

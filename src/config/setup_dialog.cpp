@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "files/document_io.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
-#include "utils/word_wrap_dialog.h"
+#include "screen/display_modes.h"
 
 namespace tdx {
 
@@ -256,7 +257,8 @@ private:
     void save_settings() {
         set_focus(FOCUS_SAVE);
         store_general_settings(ed_);
-        if (write_config(ed_)) {
+        show_saving(ed_);
+        if (write_config(ed_, write_support_file)) {
             set_focus(FOCUS_OK);
         } else {
             draw();

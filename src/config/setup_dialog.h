@@ -4,7 +4,7 @@
 // writes TANDRIX.CFG without closing, Cancel puts back what was there.
 #pragma once
 
-#include "startup/main_loop.h"
+#include "editor/loop.h"
 
 namespace tdx {
 

@@ -6,7 +6,7 @@
 #include "files/file_commands.h"
 #include "files/file_identity.h"
 #include "files/file_paths.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {

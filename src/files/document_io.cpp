@@ -9,7 +9,7 @@
 #include "files/file_paths.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {
@@ -145,6 +145,16 @@ bool write_block_file(Editor& ed, const std::string& path, TextPos start) {
         if (!ed.doc().omit_eof_marker) out.emplace_back(END_BYTE, 1);
         return out;
     });
+}
+
+bool write_support_file(Editor& ed, const std::string& dir, const std::string& name,
+                        std::span<const std::uint8_t> bytes) {
+    if (make_support_dir(ed.platform.files(), dir) != 0) return false;
+    // The shared writer: a new file beside the old one, flushed, then renamed
+    // over it (a linked file stays a link, its mode is kept), with the
+    // Retry/Cancel box on failure.
+    const std::string path = dir.back() == '/' ? dir + name : dir + "/" + name;
+    return write_file_with_retry(ed, path, [bytes] { return ByteRanges{bytes}; });
 }
 
 }  // namespace tdx

@@ -9,7 +9,7 @@
 
 #include "files/file_io.h"
 #include "files/file_state.h"
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 
@@ -50,6 +50,11 @@ bool write_block_file(Editor& ed, const std::string& path, TextPos start);
 // The common write: `data` gives the bytes (asked again for each attempt).
 bool write_file_with_retry(Editor& ed, const std::string& path, const std::function<ByteRanges()>& data,
                            const SaveOptions& options = {});
+// A file of the support directory (TANDRIX.CFG): makes the directory (mode
+// 0700) when it does not exist yet, then writes `bytes` as `dir`/`name` whole,
+// with the same Retry/Cancel. The configuration writer is handed this one.
+bool write_support_file(Editor& ed, const std::string& dir, const std::string& name,
+                        std::span<const std::uint8_t> bytes);
 
 // The bytes a save of the current document writes.
 ByteRanges document_bytes(const TextStore& text, const Document& doc);

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

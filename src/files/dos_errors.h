@@ -59,7 +59,7 @@ template <typename Call>
 
 }  // namespace tdx
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

@@ -6,18 +6,23 @@
 #include "files/file_dialog.h"
 #include "files/file_identity.h"
 #include "files/file_paths.h"
-#include "print/print.h"
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
-#include "startup/editor.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 
 namespace tdx {
 
 namespace {
+
+// Save With Line Breaks is printing's (the formatter writes the file); start-up
+// installs it. Without it the document is not written.
+bool write_with_line_breaks(Editor& ed, const std::string& path) {
+    return ed.files.save_with_line_breaks && ed.files.save_with_line_breaks(ed, path);
+}
 
 constexpr std::uint16_t TOPIC_OPEN = help_topic_of('F', 'O');
 constexpr std::uint16_t TOPIC_MERGE = help_topic_of('F', 'M');
@@ -141,7 +146,7 @@ bool store_chosen_file(Editor& ed, FileDialogStart start, DialogResult result) {
         doc.file_name = target.file_name;
         // With Line Breaks: the print formatter writes the file and the
         // document is loaded again from it (save_format becomes 2 there).
-        if (result == DialogResult::WithLineBreaks) return save_with_line_breaks(ed, path);
+        if (result == DialogResult::WithLineBreaks) return write_with_line_breaks(ed, path);
         if (!write_document_file(ed, path)) return false;
         ed.doc().save_format = 1;
         return true;
@@ -179,7 +184,7 @@ bool save_document(Editor& ed) {
     case 2: {
         const ProbeResult probe = probe_name(ed, path);
         ed.files.existing_size = probe.found() ? probe.info.size : 0;
-        return save_with_line_breaks(ed, path);
+        return write_with_line_breaks(ed, path);
     }
     default: break;
     }

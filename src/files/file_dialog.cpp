@@ -10,7 +10,7 @@
 #include "files/file_dialog_view.h"
 #include "files/file_list.h"
 #include "files/file_paths.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/text_field.h"
@@ -82,10 +82,8 @@ public:
 
     DialogResult run() {
         DialogState& d = ed_.dialog;
-        const auto saved_table = d.hotspot_table;
-        const auto saved_restart = d.dialog_restart;
-        const std::string saved_hotkeys = d.hotkey_string;
-        const std::uint16_t saved_topic = d.help_topic;
+        const DialogStateScope scope(d, dialog_part::HOTSPOT_TABLE | dialog_part::RESTART | dialog_part::HOTKEYS |
+                                            dialog_part::HELP_TOPIC);
 
         f_.dialog_mode = start_.mode;
         f_.dialog_title = std::string(start_.title);
@@ -111,10 +109,6 @@ public:
         }
         f_.saved_focus = d.focus;
         hide_hw_cursor(ed_);
-        d.hotspot_table = saved_table;
-        d.dialog_restart = saved_restart;
-        d.hotkey_string = saved_hotkeys;
-        d.help_topic = saved_topic;
         return result_;
     }
 
@@ -405,7 +399,7 @@ private:
             return Accept::Ended;
         }
         if (has_drive_prefix(name)) {  // no drives on this host
-            name_error(OWN_INVALID_DRIVE);
+            name_error(MSG_INVALID_DRIVE);
             return Accept::Stay;
         }
         FileInfo info;

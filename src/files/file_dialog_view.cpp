@@ -5,7 +5,7 @@
 
 #include "files/file_dialog.h"
 #include "files/file_list.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/dialog.h"
 
 namespace tdx::file_view {

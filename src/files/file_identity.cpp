@@ -2,7 +2,7 @@
 // compared before the next save.
 #include "files/file_identity.h"
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

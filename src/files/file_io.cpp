@@ -43,7 +43,7 @@ FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data, s
             const int err = fs.write(h, range.data(), n, written);
             if (done) *done += written;
             if (err) return FileError::of_errno(err, true);
-            if (written != n) return FileError::of_value(OWN_SHORT_WRITE);
+            if (written != n) return FileError::of_value(MSG_DISK_WRITE_ERROR);
             range = range.subspan(n);
         }
     }
@@ -193,7 +193,7 @@ ProbeResult probe_file(FileServices& fs, const std::string& path) {
     ProbeResult r;
     const int err = fs.stat(path, r.info);
     if (err == 0) {
-        if (r.info.type != FileType::Regular) r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+        if (r.info.type != FileType::Regular) r.error = FileError::of_value(MSG_ILLEGAL_FILE_NAME);
         return r;
     }
     r.info = FileInfo{};
@@ -265,7 +265,7 @@ FileError read_exact_at(FileServices& fs, const std::string& path, std::uint64_t
         if (got < want) break;
     }
     const int close_err = fs.close(h);
-    if (done < dest.size()) return FileError::of_value(OWN_SHORT_READ);  // the file shrank under us
+    if (done < dest.size()) return FileError::of_value(MSG_DISK_READ_ERROR);  // the file shrank under us
     return close_err ? FileError::of_errno(close_err, false) : FileError{};
 }
 
@@ -283,7 +283,7 @@ FileError check_disk_space(FileServices& fs, const std::string& dir, std::uint64
     const std::uint64_t needed = round_up(size, cluster);
     const std::uint64_t given_back = round_up(credit, cluster);
     const std::uint64_t net = needed > given_back ? needed - given_back : 0;
-    return free_bytes < net ? FileError::of_value(OWN_NO_ROOM_ON_DISK) : FileError{};
+    return free_bytes < net ? FileError::of_value(MSG_NO_ROOM_ON_DISK) : FileError{};
 }
 
 SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges& data,
@@ -293,7 +293,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     const std::string dir = dir_part(target);
     const std::string name = base_name(target);
     if (name.empty()) {
-        r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+        r.error = FileError::of_value(MSG_ILLEGAL_FILE_NAME);
         return r;
     }
     // The directory is opened once; every step below names its entry.
@@ -310,7 +310,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     if (stat_err == 0 && old.is_symlink) {
         if (options.follow_links) {
             // The end of the chain became a link after it was resolved: not followed.
-            r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);
+            r.error = FileError::of_value(MSG_ILLEGAL_FILE_NAME);
             return r;
         }
         // The link itself is replaced; what it points at stays as it is.
@@ -322,7 +322,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
         if (err != ENOENT) return r;
         r.error = {};
     } else if (old.type != FileType::Regular) {
-        r.error = FileError::of_value(OWN_ILLEGAL_FILE_NAME);  // a directory or a device is never written over
+        r.error = FileError::of_value(MSG_ILLEGAL_FILE_NAME);  // a directory or a device is never written over
         return r;
     } else {
         exists = true;

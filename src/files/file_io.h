@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/message_values.h"
 #include "platform/file_services.h"
 
 namespace tdx {
-
-using MessageValue = std::uint16_t;
 
 // A failed step: the errno of a system call, or one of the editor's own
 // conditions as its message value. The editor turns it into the value it
@@ -29,13 +28,6 @@ struct FileError {
     static FileError of_errno(int e, bool writing) { return FileError{e, 0, writing, false}; }
     static FileError of_value(MessageValue v) { return FileError{0, v, false, false}; }
 };
-
-constexpr MessageValue OWN_NOT_ENOUGH_MEMORY = 0x101;
-constexpr MessageValue OWN_NO_ROOM_ON_DISK = 0x104;
-constexpr MessageValue OWN_ILLEGAL_FILE_NAME = 0x105;
-constexpr MessageValue OWN_INVALID_DRIVE = 15;
-constexpr MessageValue OWN_SHORT_WRITE = 29;  // "Disk write error."
-constexpr MessageValue OWN_SHORT_READ = 30;   // "Disk read error."
 
 // What a probe found.
 struct ProbeResult {
@@ -95,6 +87,11 @@ struct SaveOptions {
     std::string backup_dir;
 };
 
+// The support directory and any missing directory above it, each with mode
+// 0700: the support files are the user's own (the clipboard holds whatever
+// was copied). 0, or the errno; ENOTDIR when something else stands there.
+int make_support_dir(FileServices& fs, const std::string& dir);
+
 // How a save reached the disk.
 enum class SaveMethod : std::uint8_t { None, Replaced, InPlace };
 
@@ -114,11 +111,6 @@ struct SaveResult {
 // place after the disk check instead. A file the user may not write fails as
 // the system refuses it (EACCES, EROFS); a name that is not a regular file
 // with 0x105; a missing directory with ENOENT and missing_dir.
-// The support directory and any missing directory above it, each with mode
-// 0700: the support files are the user's own (the clipboard holds whatever
-// was copied). 0, or the errno; ENOTDIR when something else stands there.
-int make_support_dir(FileServices& fs, const std::string& dir);
-
 SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges& data,
                      const SaveOptions& options = {});
 

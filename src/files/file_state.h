@@ -12,6 +12,8 @@
 
 namespace tdx {
 
+struct Editor;
+
 // The directory and name a file dialog works on: a copy of the document's,
 // taken when the dialog opens; `dir_path` follows the directory the dialog
 // shows and `file_name` receives the chosen name.
@@ -32,6 +34,9 @@ struct FileListEntry {
 };
 
 struct FileState {
+    // Save With Line Breaks: formats the document into the file at `path` and
+    // loads it again (printing installs it; it sits above the files layer).
+    bool (*save_with_line_breaks)(Editor& ed, const std::string& path) = nullptr;
     DialogTarget dialog_target;
     DialogMode dialog_mode = DialogMode::Open;
     std::uint64_t existing_size = 0;   // size of the file a save replaces (0: none)

@@ -15,7 +15,7 @@
 #include "files/document_io.h"
 #include "files/file_commands.h"
 #include "files/file_paths.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "startup/main_loop.h"
+#include "editor/loop.h"
 
 namespace tdx {
 

@@ -5,7 +5,7 @@
 #include "files/file_io.h"
 #include "files/file_paths.h"
 #include "help/help.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 #include "ui/list_control.h"
 
 namespace tdx {

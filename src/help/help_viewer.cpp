@@ -10,8 +10,8 @@
 #include "help/help_file.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 

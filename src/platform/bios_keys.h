@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace tdx::pc_keys {
@@ -50,8 +51,9 @@ bool letter_key(std::uint8_t final_byte, Fn& fn);
 // 6 Right, 7 Home, 8 Up, 9 PgUp; and the scan codes of the digit keys.
 inline constexpr Fn KEYPAD_DIGIT_FN[10] = {Fn::KpIns, Fn::KpEnd, Fn::KpDown, Fn::KpPgDn, Fn::KpLeft,
                                            Fn::Begin, Fn::KpRight, Fn::KpHome, Fn::KpUp, Fn::KpPgUp};
-inline constexpr std::uint8_t KEYPAD_DIGIT_SCAN[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                       0x4C, 0x4D, 0x47, 0x48, 0x49};
+inline constexpr std::uint8_t KEYPAD_DIGIT_SCAN[10] = {scan::INS,   scan::END,   scan::DOWN, scan::PGDN,
+                                                       scan::LEFT,  scan::BEGIN, scan::RIGHT, scan::HOME,
+                                                       scan::UP,    scan::PGUP};
 // The operator keys: alone, with Ctrl, with Alt.
 struct KeypadOp {
     std::uint16_t plain, ctrl, alt;

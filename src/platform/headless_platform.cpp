@@ -67,6 +67,13 @@ void HeadlessPlatform::advance(int n) {
     script_.push_back(std::move(s));
 }
 
+std::size_t HeadlessPlatform::checks_left() const {
+    std::size_t n = 0;
+    for (std::size_t i = script_pos_; i < script_.size(); ++i)
+        if (script_[i].check) ++n;
+    return n;
+}
+
 void HeadlessPlatform::check(std::function<void()> fn) {
     Step s;
     s.check = std::move(fn);

@@ -65,6 +65,8 @@ public:
     // destinations (a test's FIFO, pseudo-terminal or stand-in spooler).
     CapturePrinterPort& capture_printer() { return capture_printer_; }
     void use_host_printer(bool on) { host_printer_on_ = on; }
+    // Checks of the script that have not run (the editor ended before them).
+    std::size_t checks_left() const;
 
     // ---- inspection ----------------------------------------------------------
     // One UTF-8 string per screen row (code page glyphs).

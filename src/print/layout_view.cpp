@@ -11,9 +11,9 @@
 #include "print/print_output.h"
 #include "screen/display_modes.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
+#include "editor/loop.h"
 #include "ui/message_box.h"
 
 namespace tdx {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 

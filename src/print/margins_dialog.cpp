@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "files/document_io.h"
 #include "print/print.h"
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
+#include "editor/loop.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 
@@ -185,8 +186,8 @@ private:
         case FOCUS_SAVE: {
             if (illegal_) return refuse();
             store_format_line(ed_);
-            // The writer shows "Saving......." on the button row while it works.
-            if (write_config(ed_)) {
+            show_saving(ed_);
+            if (write_config(ed_, write_support_file)) {
                 ed_.dialog.focus = FOCUS_OK;
                 draw_net_values();
                 draw_buttons(ed_, BUTTONS, FOCUS_OK);

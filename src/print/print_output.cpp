@@ -7,7 +7,7 @@
 #include "print/output_bytes.h"
 #include "print/print.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

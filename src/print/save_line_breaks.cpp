@@ -11,7 +11,7 @@
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "text/cursor_movement.h"
 #include "ui/message_box.h"
 

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
+#include "editor/editor.h"
 #include "screen/row_layout.h"
 #include "screen/split_screen.h"
-#include "startup/editor.h"
-#include "text/cursor_movement.h"
-#include "ui/message_box.h"
+#include "screen/window_render.h"
 
 namespace tdx {
 
@@ -90,7 +89,7 @@ bool switch_document_type_size(Editor& ed) {
     }
     bool switched = false;
     if (!s.font_present) {
-        message_box(ed, "TANDRIX.FON not available.");
+        show_notice(ed, "TANDRIX.FON not available.");
     } else {
         d.video_mode = VIDEO_MODE_GRAPHICS;
         select_doc_layout(ed);
@@ -105,7 +104,7 @@ bool switch_document_type_size(Editor& ed) {
 
 void toggle_large_type(Editor& ed) {
     if (ed.screen.screen_mode == VIDEO_MODE_MONO) {
-        message_box(ed, "Not available with mono.");
+        show_notice(ed, "Not available with mono.");
         return;
     }
     if (!switch_document_type_size(ed) || ed.window.split_screen) return;
@@ -118,7 +117,7 @@ void toggle_43_50(Editor& ed) {
     // The terminal stands for the adapter: its size may have changed since start-up.
     s.adapter_class = ed.platform.adapter_class();
     if (s.screen_mode == VIDEO_MODE_MONO || s.adapter_class < AdapterClass::Ega) {
-        message_box(ed, "Can't use 43/50 line mode with mono or CGA.");
+        show_notice(ed, "Can't use 43/50 line mode with mono or CGA.");
         return;
     }
     if (s.screen_mode == VIDEO_MODE_GRAPHICS) {
@@ -155,6 +154,32 @@ void apply_startup_type_size(Editor& ed) {
     case 2: toggle_43_50(ed); break;
     default: break;
     }
+}
+
+namespace {
+
+// Lays the current document's window out again for the wrap width now in
+// force: the cursor keeps its row, or the window starts at its first row.
+void rewrap_current(Editor& ed, bool keep_cursor_row) {
+    Document& d = ed.doc();
+    select_doc_layout(ed);
+    if (keep_cursor_row) {
+        const int row = std::max<int>(ed.window.cursor_cell.row, 1);
+        place_row_in_window(ed, d.cursor, row);
+    } else {
+        place_row_in_window(ed, d.row_start[1], 1);
+    }
+    relayout_window(ed);
+}
+
+}  // namespace
+
+void rewrap_windows(Editor& ed) {
+    rewrap_current(ed, true);
+    flip_current_doc(ed);
+    rewrap_current(ed, false);
+    flip_current_doc(ed);
+    locate_cursor(ed);
 }
 
 void rewrap_window(Editor& ed) {

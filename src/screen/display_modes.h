@@ -62,6 +62,10 @@ void apply_startup_type_size(Editor& ed);
 // Lays the current window out again at a new width, keeping as its first row
 // the display row that holds the old first row's first byte.
 void rewrap_window(Editor& ed);
+// Lays both documents' windows out again after `word_wrap` (or the print
+// width) changed: each gets its wrap column, the current window keeps the
+// cursor on its row, the other starts at a whole row. Draws nothing.
+void rewrap_windows(Editor& ed);
 // A colour scheme chosen (scheme x 10): kept aside while the graphics screen
 // forces black and white, applied at once otherwise.
 void choose_display_color(Editor& ed, std::uint16_t display_color);

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 

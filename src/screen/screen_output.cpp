@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "screen/display_modes.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 
@@ -444,6 +444,10 @@ void init_display(Editor& ed) {
 
 void restore_display(Editor& ed) {
     ed.platform.set_video_mode(ed.screen.initial_screen_mode);
+}
+
+void show_notice(Editor& ed, std::string_view text) {
+    if (ed.screen.notice_box) ed.screen.notice_box(ed, text);
 }
 
 }  // namespace tdx

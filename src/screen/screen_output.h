@@ -84,9 +84,15 @@ struct ScreenState {
     std::array<std::uint8_t, 10240> font{};
     std::uint16_t saved_display_color = 0;
     bool lines_43_50_on = false;
+    // Shows a one-line notice in the editor's message box; start-up installs it
+    // (the boxes are drawn by the layer above), so that the display modes can
+    // say why a mode cannot be had.
+    void (*notice_box)(Editor& ed, std::string_view text) = nullptr;
 };
 
 // ---- the interface ---------------------------------------------------------
+// The notice box (ScreenState::notice_box), if installed.
+void show_notice(Editor& ed, std::string_view text);
 void set_output_pos(Editor& ed, ScreenPos pos);
 void home_output_pos(Editor& ed);
 void put_char(Editor& ed, std::uint8_t ch);

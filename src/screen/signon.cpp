@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

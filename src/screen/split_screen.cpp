@@ -5,9 +5,7 @@
 #include "screen/row_layout.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "text/cursor_movement.h"
-#include "text/selection.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

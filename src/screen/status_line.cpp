@@ -9,8 +9,8 @@
 
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "ui/menu.h"
+#include "editor/editor.h"
+#include "screen/menu_bar.h"
 
 namespace tdx {
 

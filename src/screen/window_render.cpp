@@ -9,7 +9,7 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/split_screen.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 
@@ -290,6 +290,50 @@ void draw_window_scroll_bar(Editor& ed) {
     const int thumb = window_scroll_thumb_row(ed);
     draw_scroll_bar(ed, g.cell_top, g.cell_bottom, SCROLL_BAR_COL, thumb);
     put_cell(ed, cell_at(thumb, SCROLL_BAR_COL), ' ', ColorRole::Text);
+}
+
+// ---- the cursor's cell ------------------------------------------------------
+
+// The cursor's row: the last row whose start is at or before the cursor,
+// searched up from the row below the window. 0: above the window; text_rows + 1:
+// below it.
+int find_cursor_row(const Editor& ed) {
+    const Document& d = ed.doc();
+    for (int r = text_rows(ed) + 1; r >= 1; --r)
+        if (d.row_start[r] <= d.cursor) return r;
+    return 0;
+}
+
+bool locate_cursor(Editor& ed) {
+    Document& d = ed.doc();
+    const int r = find_cursor_row(ed);
+    if (r < 1 || r > text_rows(ed)) return false;
+    const int x = text_column_of(ed.text, d, d.row_start[r], d.cursor, ed.settings.tab_width);
+    const int col = follow_column(ed, x);
+    ed.window.cursor_cell = ScreenPos{std::uint8_t(r), std::uint8_t(col)};
+    ed.window.wanted_column = std::uint8_t(col);
+    compute_next_row_start(ed, r);
+    return true;
+}
+
+int follow_column(Editor& ed, int x) {
+    Document& d = ed.doc();
+    for (;;) {
+        if (x < d.hscroll) {
+            if (ed.loop.typing) {
+                // While typing the window goes back to the left edge first.
+                d.hscroll = 0;
+                redraw_windows(ed);
+                continue;
+            }
+            d.hscroll = std::uint16_t(x);
+            redraw_windows(ed);
+        } else if (x - d.hscroll > d.last_view_column) {
+            d.hscroll = std::uint16_t(x - d.last_view_column);
+            redraw_windows(ed);
+        }
+        return x - d.hscroll;
+    }
 }
 
 }  // namespace tdx

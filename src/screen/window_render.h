@@ -28,4 +28,13 @@ int window_screen_row(const Editor& ed, int n);
 // (the divider row when file 2 is current in a split screen; 0 otherwise).
 int window_offset(const Editor& ed);
 
+// The cursor's row: the last row whose start is at or before the cursor,
+// searched up from the row below the window. 0: above the window; text_rows + 1:
+// below it.
+int find_cursor_row(const Editor& ed);
+// Finds the cursor's row and cell; false when the cursor is outside the window.
+bool locate_cursor(Editor& ed);
+// The window column of a text column, scrolling the window sideways to show it.
+int follow_column(Editor& ed, int text_column);
+
 }  // namespace tdx

@@ -9,9 +9,9 @@
 #include "screen/window_render.h"
 #include "search/search.h"
 #include "search/search_text.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
+#include "editor/loop.h"
 #include "text/cursor_movement.h"
 #include "text/selection.h"
 #include "ui/dialog.h"
@@ -107,8 +107,7 @@ Answer ask_about_match(Editor& ed) {
     refresh_status(ed);
 
     DialogState& dlg = ed.dialog;
-    const auto restart_before = dlg.dialog_restart;
-    const std::uint16_t topic_before = dlg.help_topic;
+    const DialogStateScope scope(dlg, dialog_part::RESTART | dialog_part::HELP_TOPIC);
     dlg.help_topic = CHANGE_HELP_TOPIC;
     dlg.dialog_restart = [&ed] {
         redraw_windows(ed);
@@ -117,10 +116,7 @@ Answer ask_about_match(Editor& ed) {
     dlg.button_role_normal = ColorRole::Box;
     dlg.button_role_focused = ColorRole::Selected;
     draw_question_box(ed);
-    const Answer a = query_box(ed);
-    dlg.dialog_restart = restart_before;
-    dlg.help_topic = topic_before;
-    return a;
+    return query_box(ed);
 }
 
 void verify_changes(Editor& ed) {

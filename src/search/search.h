@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "search/search_state.h"
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 

@@ -8,8 +8,8 @@
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
 #include "search/search.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 #include "ui/text_field.h"
 
@@ -59,7 +59,9 @@ public:
 
     bool run() {
         DialogState& d = ed_.dialog;
-        const DialogState saved = d;
+        // The dialog's result and its own layout stay for the commands that
+        // write into its box; the rest goes back as it was.
+        const DialogStateScope scope(d, dialog_part::ALL & ~(dialog_part::FOCUS | dialog_part::LAYOUT));
         d.hotkey_string = std::string(change() ? CHANGE_HOTKEYS : FIND_HOTKEYS);
         d.help_topic = change() ? CHANGE_HELP_TOPIC : FIND_HELP_TOPIC;
         d.button_role_normal = ColorRole::Box;
@@ -73,18 +75,7 @@ public:
         };
         element_ = search_element::FIND_FIELD;
         draw();
-        const bool go = loop();
-        const std::uint8_t result = d.focus;
-        const BoxRect box = ed_.screen.box;
-        // The dialog's own layout stays for the commands that write into its box.
-        const std::uint8_t button_row = d.button_row, content_left = d.content_left, content_right = d.content_right;
-        d = saved;
-        d.focus = result;
-        d.button_row = button_row;
-        d.content_left = content_left;
-        d.content_right = content_right;
-        ed_.screen.box = box;
-        return go;
+        return loop();
     }
 
 private:

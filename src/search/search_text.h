@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 

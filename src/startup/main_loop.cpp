@@ -9,13 +9,14 @@
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "startup/mouse_dispatch.h"
 #include "text/cursor_movement.h"
 #include "text/editing.h"
 #include "text/selection.h"
 #include "ui/menu.h"
+#include "ui/menu_defs.h"
 #include "ui/message_box.h"
 
 namespace tdx {
@@ -43,9 +44,9 @@ bool ctrl_held(std::uint8_t flags) {
 }
 
 Next run_shortcut(Editor& ed, std::uint8_t code, bool extended) {
-    const MenuCommand* cmd = find_shortcut(code, extended);
+    const MenuItemDef* cmd = find_shortcut(*ed.menu.menus, code, extended);
     if (!cmd) return Next::MainLoop;
-    return run_menu_command(ed, cmd->menu_letter, cmd->item_letter);
+    return run_menu_command(ed, command_menu_letter(*ed.menu.menus, *cmd), label_hot_letter(cmd->label));
 }
 
 // A movement key: extends the selection with Shift or in select mode,
@@ -105,7 +106,8 @@ Next dispatch_extended(Editor& ed, const Key& k) {
     const std::uint8_t code = k.code;
     const std::uint8_t f = shift_flags(ed);
     if (code < 0x3B) return Next::MainLoop;
-    if ((code >= 0x3B && code <= 0x44) || (code >= 0x54 && code <= 0x67)) return run_shortcut(ed, code, true);
+    // F1 to F10, and F1 to F10 with Shift, Ctrl or Alt.
+    if (code <= 0x44 || (code >= 0x54 && code <= 0x67)) return run_shortcut(ed, code, true);
     if (code == scan::DEL || code == scan::CTRL_DEL) {
         if (shift_held(f)) return cmd_cut(ed);
         if (ctrl_held(f) || code == scan::CTRL_DEL) return Next::MainLoop;
@@ -205,10 +207,6 @@ Next refresh_and_loop(Editor& ed) {
 }
 
 }  // namespace
-
-Next main_loop_step(Editor& ed) {
-    return main_loop(ed);
-}
 
 void run_main_loop(Editor& ed, Next start) {
     Next next = start;

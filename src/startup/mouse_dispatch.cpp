@@ -11,12 +11,12 @@
 
 #include <algorithm>
 
+#include "editor/editor.h"
 #include "screen/row_layout.h"
 #include "screen/split_screen.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 #include "startup/main_loop.h"
 #include "text/cursor_movement.h"
 #include "text/selection.h"

@@ -19,8 +19,9 @@
 #include "screen/status_line.h"
 #include "screen/window_render.h"
 #include "startup/command_line.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "startup/commands.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "text/cursor_movement.h"
 #include "ui/message_box.h"
 
@@ -153,6 +154,7 @@ bool start_up(Editor& ed, const CommandLine& cl) {
     Platform& p = ed.platform;
     FileServices& fs = p.files();
     StartupState& s = ed.startup;
+    install_commands(ed);
 
     s.show_signon = cl.show_signon;
     s.support_path_given = cl.support_path_given;

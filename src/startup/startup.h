@@ -9,10 +9,12 @@ namespace tdx {
 struct Editor;
 struct CommandLine;
 class FileServices;
+class Platform;
 
-// The program on the terminal: start-up, the main loop, shutdown. Returns the
-// exit code.
-int run_program(int argc, char** argv);
+// The editor over a platform (the terminal, the headless one, any other front
+// end): start-up with the command line already read, the main loop, shutdown.
+// Returns the exit code.
+int run_editor(Platform& platform, const CommandLine& cl);
 
 // Start-up of an editor over any platform, with the command line's words
 // (without the program name). False when the editor cannot start (the memory

@@ -8,8 +8,8 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "platform/keys.h"
 #include "text/selection.h"
 
 namespace tdx {
@@ -19,16 +19,6 @@ namespace {
 constexpr std::uint8_t FIRST_NON_BLANK = 0x21;
 
 ScreenPos cell(int row, int col) { return ScreenPos{std::uint8_t(row), std::uint8_t(col)}; }
-
-// The cursor's row: the last row whose start is at or before the cursor,
-// searched up from the row below the window. 0: above the window; text_rows + 1:
-// below it.
-int find_cursor_row(const Editor& ed) {
-    const Document& d = ed.doc();
-    for (int r = text_rows(ed) + 1; r >= 1; --r)
-        if (d.row_start[r] <= d.cursor) return r;
-    return 0;
-}
 
 void place_cursor_row_at(Editor& ed, int row) { place_row_in_window(ed, ed.doc().cursor, row); }
 
@@ -184,18 +174,6 @@ void sideways_right(Editor& ed) {
 
 }  // namespace
 
-bool locate_cursor(Editor& ed) {
-    Document& d = ed.doc();
-    const int r = find_cursor_row(ed);
-    if (r < 1 || r > text_rows(ed)) return false;
-    const int x = text_column_of(ed.text, d, d.row_start[r], d.cursor, ed.settings.tab_width);
-    const int col = follow_column(ed, x);
-    ed.window.cursor_cell = cell(r, col);
-    ed.window.wanted_column = std::uint8_t(col);
-    compute_next_row_start(ed, r);
-    return true;
-}
-
 void keep_cursor_visible(Editor& ed) {
     const int n = text_rows(ed);
     for (int scrolled = 0;; ++scrolled) {
@@ -217,26 +195,6 @@ void keep_cursor_visible(Editor& ed) {
         }
     }
     locate_cursor(ed);
-}
-
-int follow_column(Editor& ed, int x) {
-    Document& d = ed.doc();
-    for (;;) {
-        if (x < d.hscroll) {
-            if (ed.loop.typing) {
-                // While typing the window goes back to the left edge first.
-                d.hscroll = 0;
-                redraw_windows(ed);
-                continue;
-            }
-            d.hscroll = std::uint16_t(x);
-            redraw_windows(ed);
-        } else if (x - d.hscroll > d.last_view_column) {
-            d.hscroll = std::uint16_t(x - d.last_view_column);
-            redraw_windows(ed);
-        }
-        return x - d.hscroll;
-    }
 }
 
 void place_at_column(Editor& ed, int row, int window_column) {

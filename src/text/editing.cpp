@@ -8,12 +8,15 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
 #include "text/cursor_movement.h"
-#include "ui/message_box.h"
 
 namespace tdx {
+
+void report_no_room(Editor& ed) {
+    if (ed.edit.no_room_box) ed.edit.no_room_box(ed);
+}
 
 namespace {
 
@@ -54,7 +57,7 @@ void mark_changed(Editor& ed) {
 }
 
 Next out_of_memory(Editor& ed) {
-    out_of_memory_box(ed);
+    report_no_room(ed);
     return Next::RefreshAndLoop;
 }
 

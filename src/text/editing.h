@@ -10,6 +10,9 @@ struct Editor;
 
 struct EditState {
     bool overtype = false;  // false: insert mode (the default)
+    // Shows that an edit found no room ("Out of memory."): the message box of
+    // the layer above, installed with the command table.
+    void (*no_room_box)(Editor&) = nullptr;
 };
 
 }  // namespace tdx
@@ -17,6 +20,9 @@ struct EditState {
 namespace tdx {
 
 enum class Next : std::uint8_t;
+
+// An edit found no room: the "Out of memory." box (no_room_box), if installed.
+void report_no_room(Editor& ed);
 
 // Each returns the loop entry that follows (RefreshAndLoop after "Out of memory.").
 Next type_char(Editor& ed, std::uint8_t b);

@@ -7,11 +7,11 @@
 
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
 #include "text/cursor_movement.h"
+#include "text/editing.h"
 #include "text/selection.h"
-#include "ui/message_box.h"
 
 namespace tdx {
 
@@ -37,7 +37,7 @@ Next cmd_paste(Editor& ed) {
     TextStore& store = ed.text;
     if (store.clipboard_size() == 0) return Next::RefreshAndLoop;
     if (!store.paste_fits()) {
-        out_of_memory_box(ed);
+        report_no_room(ed);
         return Next::RefreshAndLoop;
     }
     store.paste_clipboard();
@@ -54,7 +54,7 @@ Next insert_pasted_text(Editor& ed, const std::string& text) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     // One block, as much room as typing it would need; nothing goes in when it does not fit.
     if (!ed.text.insert_block(std::span<const std::uint8_t>(data, text.size()))) {
-        out_of_memory_box(ed);
+        report_no_room(ed);
         return Next::RefreshAndLoop;
     }
     show_cursor_after_insert(ed);

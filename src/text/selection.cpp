@@ -9,10 +9,10 @@
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
 #include "text/cursor_movement.h"
-#include "ui/message_box.h"
+#include "text/editing.h"
 
 namespace tdx {
 
@@ -109,7 +109,7 @@ void extend_selection_by_key(Editor& ed, std::uint8_t scan_code) {
 Next cmd_copy(Editor& ed) {
     select_char_at_cursor(ed);
     if (!range_is_end_mark(ed) && !ed.text.copy_to_clipboard(ed.selection.sel_start, last_text_byte(ed)))
-        out_of_memory_box(ed);
+        report_no_room(ed);
     cancel_selection(ed);
     return Next::RefreshAndLoop;
 }
@@ -120,7 +120,7 @@ Next cmd_cut(Editor& ed) {
         if (ed.text.copy_to_clipboard(ed.selection.sel_start, last_text_byte(ed)))
             delete_range(ed);
         else
-            out_of_memory_box(ed);
+            report_no_room(ed);
     }
     cancel_selection(ed);
     return Next::RefreshAndLoop;
@@ -129,7 +129,7 @@ Next cmd_cut(Editor& ed) {
 Next cmd_append(Editor& ed) {
     select_char_at_cursor(ed);
     if (!range_is_end_mark(ed) && !ed.text.append_to_clipboard(ed.selection.sel_start, last_text_byte(ed))) {
-        out_of_memory_box(ed);
+        report_no_room(ed);
         // The range stays highlighted, no longer following the cursor.
         ed.selection.selecting = false;
         ed.selection.select_mode = false;

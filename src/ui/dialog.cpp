@@ -2,7 +2,7 @@
 // help and the standard dialog loop.
 #include "ui/dialog.h"
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {
@@ -252,10 +252,11 @@ void show_help(Editor& ed, std::uint16_t topic) {
 void open_help(Editor& ed) {
     if (ed.dialog.help_topic == 0) return;
     // The viewer draws boxes of its own: the open dialog's layout comes back after it.
-    const DialogState saved = ed.dialog;
     const BoxRect box = ed.screen.box;
-    show_help(ed, ed.dialog.help_topic);
-    ed.dialog = saved;
+    {
+        const DialogStateScope scope(ed.dialog, dialog_part::ALL);
+        show_help(ed, ed.dialog.help_topic);
+    }
     ed.screen.box = box;
     if (ed.dialog.dialog_restart) ed.dialog.dialog_restart();
 }
@@ -274,12 +275,11 @@ int key_action(Editor& ed, const Key& key) {
 
 void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
     DialogState& d = ed.dialog;
-    auto restart_before = d.dialog_restart;
+    const DialogStateScope scope(d, dialog_part::RESTART);
     if (loop.draw) {
         d.dialog_restart = loop.draw;
         loop.draw();
     }
-    auto finish = [&] { d.dialog_restart = restart_before; };
     // Runs an action; true when the dialog ends.
     auto perform = [&](int a) {
         if (a == action::NONE) return false;
@@ -291,7 +291,7 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
     };
     for (;;) {
         if (const std::optional<int> a = poll_mouse_click(ed)) {
-            if (perform(*a)) return finish();
+            if (perform(*a)) return;
         }
         d.mouse_action = 0;
         const Key key = read_dialog_key(ed);
@@ -299,16 +299,56 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop) {
             // Only a press acts; a release ends a press that was handled already.
             if (!ed.platform.mouse_state().left_down) continue;
             const ScreenPos cell = pointer_cell(ed);
-            if (perform(hotspot_dispatch(ed, cell.row, cell.col))) return finish();
+            if (perform(hotspot_dispatch(ed, cell.row, cell.col))) return;
             continue;
         }
         const int a = key_action(ed, key);
         if (a == action::NONE) {
-            if (loop.other_key && loop.other_key(key) == LoopStep::End) return finish();
+            if (loop.other_key && loop.other_key(key) == LoopStep::End) return;
             continue;
         }
-        if (perform(a)) return finish();
+        if (perform(a)) return;
     }
+}
+
+// Every field of DialogState belongs to one part: a field added there needs its
+// line here too.
+DialogStateScope::~DialogStateScope() {
+    using namespace dialog_part;
+    DialogState& d = state_;
+    const DialogState& s = saved_;
+    if (parts_ & FOCUS) d.focus = s.focus;
+    if (parts_ & HOTKEYS) d.hotkey_string = s.hotkey_string;
+    if (parts_ & HOTSPOT_TABLE) d.hotspot_table = s.hotspot_table;
+    if (parts_ & HOTSPOT_OFFSET) d.hotspot_row_offset = s.hotspot_row_offset;
+    if (parts_ & LAYOUT) {
+        d.button_row = s.button_row;
+        d.content_left = s.content_left;
+        d.content_right = s.content_right;
+    }
+    if (parts_ & BUTTON_ROLES) {
+        d.button_role_normal = s.button_role_normal;
+        d.button_role_focused = s.button_role_focused;
+    }
+    if (parts_ & HELP_TOPIC) d.help_topic = s.help_topic;
+    if (parts_ & RESTART) d.dialog_restart = s.dialog_restart;
+    if (parts_ & INPUT) {
+        d.mouse_action = s.mouse_action;
+        d.keep_screen = s.keep_screen;
+        d.help_mark = s.help_mark;
+        d.field = s.field;
+    }
+    if (parts_ & HELP_VIEWER) d.help_viewer = s.help_viewer;
+}
+
+void show_saving(Editor& ed) {
+    DialogState& d = ed.dialog;
+    put_string_role(ed, ColorRole::Box, ScreenPos{d.button_row, d.content_left}, "Saving.......");
+    ed.screen.current_role = ColorRole::Box;
+    ed.screen.clear_limit_col = d.content_right;
+    if (ed.screen.output_pos.col <= d.content_right) clear_to_column(ed);
+    ed.screen.clear_limit_col = 79;
+    for (int i = 0; i < 4; ++i) wait_tick(ed);
 }
 
 }  // namespace tdx

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "screen/screen_output.h"
-#include "startup/keyboard.h"
+#include "ui/ui_state.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 
@@ -75,6 +76,10 @@ void draw_title(Editor& ed, std::string_view text);
 // Text centred on a row, in the current role.
 void draw_centred(Editor& ed, int row, std::string_view text);
 inline constexpr std::string_view HINT_TEXT = "To change fields, use <Tab> or <Alt+Hotkey>.";
+// "Saving......." at the start of the open dialog's button row, the rest of
+// the row cleared, left for four clock ticks (long enough to be read) before a
+// settings file is written.
+void show_saving(Editor& ed);
 void draw_hint(Editor& ed);                  // centred on button_row
 void draw_hint_at(Editor& ed, ScreenPos pos);
 inline constexpr std::string_view OK_LINE = "<<  OK  >>";
@@ -165,5 +170,38 @@ void run_dialog_loop(Editor& ed, const DialogLoop& loop);
 // The action code a key stands for in the standard loop: a hot key's position,
 // action::HELP for F1, 0 for none. Button events are not keys here.
 int key_action(Editor& ed, const Key& key);
+
+// The parts of the shared dialog state a DialogStateScope puts back.
+namespace dialog_part {
+constexpr std::uint16_t FOCUS = 1 << 0;            // the focus (an inner dialog's answer)
+constexpr std::uint16_t HOTKEYS = 1 << 1;          // hotkey_string
+constexpr std::uint16_t HOTSPOT_TABLE = 1 << 2;
+constexpr std::uint16_t HOTSPOT_OFFSET = 1 << 3;   // hotspot_row_offset
+constexpr std::uint16_t LAYOUT = 1 << 4;           // button_row, content_left, content_right
+constexpr std::uint16_t BUTTON_ROLES = 1 << 5;
+constexpr std::uint16_t HELP_TOPIC = 1 << 6;
+constexpr std::uint16_t RESTART = 1 << 7;          // dialog_restart
+constexpr std::uint16_t INPUT = 1 << 8;            // mouse_action, keep_screen, help_mark, the text field
+constexpr std::uint16_t HELP_VIEWER = 1 << 9;
+constexpr std::uint16_t ALL = (1 << 10) - 1;
+}  // namespace dialog_part
+
+// Saves the shared dialog state and puts the named parts back when the scope
+// ends, so that a box, a dialog or a viewer opened over another leaves the
+// outer one's hot keys, hot spots, help topic and restart as they were, and
+// what the inner one leaves behind on purpose (its answer in the focus, its
+// layout for the commands that write into its box) stays.
+class DialogStateScope {
+public:
+    DialogStateScope(DialogState& state, std::uint16_t parts) : state_(state), saved_(state), parts_(parts) {}
+    DialogStateScope(const DialogStateScope&) = delete;
+    DialogStateScope& operator=(const DialogStateScope&) = delete;
+    ~DialogStateScope();
+
+private:
+    DialogState& state_;
+    const DialogState saved_;
+    const std::uint16_t parts_;
+};
 
 }  // namespace tdx

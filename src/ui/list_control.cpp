@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 

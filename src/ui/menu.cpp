@@ -3,10 +3,11 @@
 // a chosen item to the command table.
 #include "ui/menu.h"
 
+#include "screen/menu_bar.h"
 #include "screen/status_line.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 #include "ui/menu_defs.h"
 
@@ -14,8 +15,6 @@ namespace tdx {
 
 namespace {
 
-constexpr std::string_view VERSION_TEXT = "Tandrix Editor 3.5a";
-constexpr int VERSION_COL = 58;     // 0xB3, a blank, the version, a blank: columns 58-79
 constexpr int ABOUT_COL = 3;
 constexpr std::uint8_t ARROW = 0x1A;  // lead cell of the highlighted item
 
@@ -23,8 +22,8 @@ std::uint8_t byte(int v) {
     return static_cast<std::uint8_t>(v);
 }
 
-const MenuDef& menu_def(int n) {
-    return MENU_DEFS[static_cast<std::size_t>(n - 1)];
+const MenuDef& menu_def(const Editor& ed, int n) {
+    return (*ed.menu.menus)[static_cast<std::size_t>(n - 1)];
 }
 
 char menu_letter(int n) {
@@ -40,63 +39,17 @@ bool is_separator(const MenuDef& def, int item) {
     return def.items[static_cast<std::size_t>(item - 1)].label == MENU_SEPARATOR;
 }
 
-// Writes a label from `pos`: its text in `role`, the hot letter in `hot` (or
-// plain when there is none). Returns the column after it.
-int write_label(Editor& ed, ScreenPos pos, std::string_view label, ColorRole role,
-                std::optional<ColorRole> hot) {
-    bool next_is_hot = false;
-    for (char c : label) {
-        if (c == '_' && !next_is_hot) {
-            next_is_hot = true;
-            continue;
-        }
-        put_cell(ed, pos, static_cast<std::uint8_t>(c), next_is_hot && hot ? *hot : role);
-        ++pos.col;
-        next_is_hot = false;
-    }
-    return pos.col;
-}
-
-void fill(Editor& ed, int row, int from, int to, ColorRole role) {
-    for (int c = from; c <= to; ++c) put_cell(ed, ScreenPos{byte(row), byte(c)}, ' ', role);
-}
-
-// The bar in its idle or active form.
-void draw_bar(Editor& ed, bool active) {
-    const MenuState& m = ed.menu;
-    const int row = menu_bar_row(ed);
-    const ColorRole base = active ? ColorRole::Box : ColorRole::Status;
-    ed.platform.hide_pointer();
-    fill(ed, row, 0, 79, base);
-    for (int n = 1; n <= MENU_COUNT; ++n) {
-        const TitleColumns span = MENU_TITLE_COLUMNS[static_cast<std::size_t>(n - 1)];
-        const bool highlighted = active && n == m.menu_index;
-        const ColorRole role = highlighted ? ColorRole::Selected : base;
-        std::optional<ColorRole> hot;
-        if (active && m.menu_item == 0) hot = highlighted ? ColorRole::HotSelected : ColorRole::HotLetter;
-        put_cell(ed, ScreenPos{byte(row), byte(span.first)}, ' ', role);
-        const int end = write_label(ed, ScreenPos{byte(row), byte(span.first + 1)},
-                                    MENU_TITLES[static_cast<std::size_t>(n - 1)], role, hot);
-        put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', role);
-    }
-    put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL)}, 0xB3, base);
-    put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL + 1)}, ' ', base);
-    const int end = write_label(ed, ScreenPos{byte(row), byte(VERSION_COL + 2)}, VERSION_TEXT, base, std::nullopt);
-    put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', base);
-    ed.platform.show_pointer();
-}
-
 // The About line on the current window's status row.
 void draw_about_line(Editor& ed) {
     const int row = status_row(ed);
-    fill(ed, row, 0, 79, ColorRole::Status);
+    fill_row(ed, row, 0, 79, ColorRole::Status);
     write_label(ed, ScreenPos{byte(row), byte(ABOUT_COL)}, VERSION_TEXT, ColorRole::Status, std::nullopt);
 }
 
 // One item row of the pulled-down menu.
 void draw_item(Editor& ed, int item) {
     MenuState& m = ed.menu;
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     if (is_separator(def, item)) return;
     const BoxRect& b = ed.screen.box;
     const std::uint8_t row = byte(b.box_top + item);
@@ -106,7 +59,7 @@ void draw_item(Editor& ed, int item) {
     put_cell(ed, ScreenPos{row, byte(b.box_left + 1)}, highlighted ? ARROW : ' ', role);
     const int end = write_label(ed, ScreenPos{row, byte(b.box_left + 2)}, label, role,
                                 highlighted ? ColorRole::HotSelected : ColorRole::HotLetter);
-    fill(ed, row, end, b.box_right - 1, role);
+    fill_row(ed, row, end, b.box_right - 1, role);
     if (highlighted) m.menu_hot_letter = label_hot_letter(label);
 }
 
@@ -116,9 +69,9 @@ void draw_items(Editor& ed) {
     ed.platform.hide_pointer();
     for (int i = 1; i <= m.menu_item_count; ++i) draw_item(ed, i);
     const int row = status_row(ed);
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     const std::string_view help = def.items[static_cast<std::size_t>(m.menu_item - 1)].help;
-    fill(ed, row, 0, 79, ColorRole::Status);
+    fill_row(ed, row, 0, 79, ColorRole::Status);
     write_label(ed, ScreenPos{byte(row), 0}, help, ColorRole::Status, std::nullopt);
     ed.platform.show_pointer();
 }
@@ -126,7 +79,7 @@ void draw_items(Editor& ed) {
 // Pulls down menu_index with menu_item highlighted: the active bar, the frame and the items.
 void draw_menu(Editor& ed) {
     MenuState& m = ed.menu;
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     m.menu_item_count = def.box_spec.bottom_less_two;
     m.menu_separator = def.box_spec.separator;
     if (m.menu_item < 1 || m.menu_item > m.menu_item_count || is_separator(def, m.menu_item)) m.menu_item = 1;
@@ -148,7 +101,7 @@ void switch_menu(Editor& ed, int n, int item) {
 // Up and Down: one item, skipping the separator, wrapping at either end.
 void move_highlight(Editor& ed, int direction) {
     MenuState& m = ed.menu;
-    const MenuDef& def = menu_def(m.menu_index);
+    const MenuDef& def = menu_def(ed, m.menu_index);
     int item = m.menu_item;
     do {
         item += direction;
@@ -183,13 +136,13 @@ void menu_help(Editor& ed) {
 
 // Runs the command with this pair; nothing when there is none.
 std::optional<Next> try_run_menu_command(Editor& ed, char menu, char item) {
-    const MenuCommand* cmd = find_command(menu, item);
+    const MenuItemDef* cmd = find_command(*ed.menu.menus, menu, item);
     if (!cmd) return std::nullopt;
     note_last_item(ed, menu, item);
     // The pair is the command in progress; its dialogs take their help topic from it.
     ed.menu.current_command = static_cast<std::uint16_t>((static_cast<std::uint8_t>(menu) << 8) |
                                                          static_cast<std::uint8_t>(item));
-    return run_command(ed, *cmd);
+    return cmd->handler(ed);
 }
 
 // How a press in a pulled-down menu ended.
@@ -211,7 +164,7 @@ Press track_menu_press(Editor& ed, char& run_letter) {
         const int item = c.row - b.box_top;
         if (item < 1 || item > ed.menu.menu_item_count) return 0;
         if (c.col <= b.box_left || c.col >= b.box_right) return 0;
-        if (is_separator(menu_def(ed.menu.menu_index), item)) return 0;
+        if (is_separator(menu_def(ed, ed.menu.menu_index), item)) return 0;
         return item;
     };
     const MouseTrack end = track_mouse(ed, [&](ScreenPos c) {
@@ -226,7 +179,7 @@ Press track_menu_press(Editor& ed, char& run_letter) {
             m.was_inside = true;
             const int item = c.row - ed.screen.box.box_top;
             if (item >= 1 && item <= m.menu_item_count && item != m.menu_item &&
-                !is_separator(menu_def(m.menu_index), item)) {
+                !is_separator(menu_def(ed, m.menu_index), item)) {
                 m.menu_item = item;
                 draw_items(ed);
             }
@@ -315,9 +268,9 @@ Next pull_down_loop(Editor& ed) {
             }
             if (ch < 0x20) {
                 // A shortcut runs only when it belongs to the open menu.
-                const MenuCommand* cmd = find_shortcut(ch, false);
-                if (cmd && cmd->menu_letter == letter)
-                    if (const auto next = try_run_menu_command(ed, cmd->menu_letter, cmd->item_letter)) return *next;
+                const MenuItemDef* cmd = find_shortcut(*ed.menu.menus, ch, false);
+                if (cmd && command_menu_letter(*ed.menu.menus, *cmd) == letter)
+                    if (const auto next = try_run_menu_command(ed, letter, label_hot_letter(cmd->label))) return *next;
                 continue;
             }
         }
@@ -326,11 +279,6 @@ Next pull_down_loop(Editor& ed) {
 }
 
 }  // namespace
-
-int menu_bar_row(const Editor& ed) {
-    if (!ed.window.split_screen || ed.text.current_doc != 2) return 0;
-    return LAYOUT_ROWS[static_cast<std::size_t>(ed.screen.screen_layout)].divider_row;
-}
 
 std::string_view menu_label_variant(const Editor& ed, std::string_view label) {
     if (label.empty() || label[0] < 1 || label[0] > 5) return label;
@@ -365,14 +313,6 @@ char label_hot_letter(std::string_view label) {
     const std::size_t i = label.find('_');
     if (i == std::string_view::npos || i + 1 >= label.size()) return 0;
     return static_cast<char>(upper_ascii(static_cast<std::uint8_t>(label[i + 1])));
-}
-
-void draw_menu_bar(Editor& ed) {
-    draw_bar(ed, false);
-}
-
-void draw_active_menu_bar(Editor& ed) {
-    draw_bar(ed, true);
 }
 
 Next enter_menu_mode(Editor& ed) {
@@ -474,7 +414,7 @@ Next run_menu_command(Editor& ed, char menu_letter, char item_letter) {
 void note_last_item(Editor& ed, char menu_letter, char item_letter) {
     const int n = menu_of_letter(menu_letter);
     if (n == 0) return;
-    const MenuDef& def = menu_def(n);
+    const MenuDef& def = menu_def(ed, n);
     std::uint8_t item = 1;
     for (std::size_t i = 0; i < def.items.size(); ++i) {
         if (label_hot_letter(def.items[i].label) == item_letter) {
@@ -483,12 +423,6 @@ void note_last_item(Editor& ed, char menu_letter, char item_letter) {
         }
     }
     ed.menu.last_item[static_cast<std::size_t>(n - 1)] = item;
-}
-
-int menu_title_at(int col) {
-    for (int i = 0; i < MENU_COUNT; ++i)
-        if (col >= MENU_TITLE_COLUMNS[i].first && col <= MENU_TITLE_COLUMNS[i].last) return i + 1;
-    return 0;
 }
 
 }  // namespace tdx

@@ -5,16 +5,13 @@
 #include <optional>
 #include <string_view>
 
-#include "startup/main_loop.h"
+#include "editor/loop.h"
+#include "screen/menu_bar.h"
 
 namespace tdx {
 
 struct Editor;
 
-// The idle bar, role 4, on menu_bar_row (the status refresh draws it).
-void draw_menu_bar(Editor& ed);
-// The active bar with menu_index highlighted; hot letters while no menu is down.
-void draw_active_menu_bar(Editor& ed);
 // The menu mode. The main loop calls it when Alt goes down (two Alt releases
 // end it) and where Alt alone cannot be seen also for F10 or Esc (then one Alt
 // tap, or F10 again, ends it). Returns what the main loop does next. When it
@@ -32,10 +29,6 @@ Next run_menu_command(Editor& ed, char menu_letter, char item_letter);
 // Remembers an item as the last one of its menu (the highlight when the menu
 // is next pulled down): the item whose hot letter is `item_letter`, else item 1.
 void note_last_item(Editor& ed, char menu_letter, char item_letter);
-// Row of the bar: 0, or the divider row when the screen is split and window 2 is current.
-int menu_bar_row(const Editor& ed);
-// The menu (1..6) whose title covers a column of the bar, 0 for none.
-int menu_title_at(int col);
 
 // The variant of a menu label that the editor's state selects (labels with a
 // prefix byte 1 to 5 hold two); other labels are returned as they are.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 #include "ui/dialog.h"
 
 namespace tdx {
@@ -42,11 +42,8 @@ std::uint8_t run_button_box(Editor& ed, ButtonList buttons, std::string_view let
     DialogState& d = ed.dialog;
     // A box asked from inside a dialog gives the dialog its keys, hot spots and
     // colours back; focus keeps the answer, the layout stays the question box's.
-    const std::string outer_hotkeys = d.hotkey_string;
-    const std::vector<HotspotItem>* outer_table = d.hotspot_table;
-    const std::uint8_t outer_offset = d.hotspot_row_offset;
-    const ColorRole outer_normal = d.button_role_normal;
-    const ColorRole outer_focused = d.button_role_focused;
+    const DialogStateScope scope(d, dialog_part::HOTKEYS | dialog_part::HOTSPOT_TABLE | dialog_part::HOTSPOT_OFFSET |
+                                        dialog_part::BUTTON_ROLES);
     const int n = static_cast<int>(buttons.size());
     const int last = n + 1;  // focus code of the last button
     d.hotkey_string = std::string(letters) + std::string(QUERY_CONTROL_KEYS);
@@ -79,11 +76,6 @@ std::uint8_t run_button_box(Editor& ed, ButtonList buttons, std::string_view let
         return LoopStep::Continue;
     };
     run_dialog_loop(ed, loop);
-    d.hotkey_string = outer_hotkeys;
-    d.hotspot_table = outer_table;
-    d.hotspot_row_offset = outer_offset;
-    d.button_role_normal = outer_normal;
-    d.button_role_focused = outer_focused;
     return d.focus;
 }
 
@@ -183,8 +175,8 @@ void error_box(Editor& ed, std::string_view text) {
 }
 
 void out_of_memory_box(Editor& ed) {
-    // The system's own "Out of memory." text (error 8).
-    message_box(ed, error_message_text(ed, 8));
+    // The system's own "Out of memory." text.
+    message_box(ed, error_message_text(ed, MSG_OUT_OF_MEMORY));
 }
 
 void message_box(Editor& ed, std::string_view text) {

@@ -7,31 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "editor/message_values.h"
 #include "screen/screen_output.h"
 
 namespace tdx {
 
 struct Editor;
 struct BoxSpec;
-
-// A message value: low byte the code; high byte 0 for a system error, non-zero
-// for the editor's own messages (0x0109 is internal message 9). A value whose
-// low byte is 0 stands for the device failure recorded in critical_record.
-using MessageValue = std::uint16_t;
-
-constexpr MessageValue MSG_NOT_ENOUGH_MEMORY_FOR_FILE = 0x101;
-constexpr MessageValue MSG_FILE_EXISTS_OVERWRITE = 0x102;
-constexpr MessageValue MSG_CFG_NOT_PRESENT = 0x103;
-constexpr MessageValue MSG_NO_ROOM_ON_DISK = 0x104;
-constexpr MessageValue MSG_ILLEGAL_FILE_NAME = 0x105;
-constexpr MessageValue MSG_NO_MEMORY_FOR_FILE_LIST = 0x106;
-constexpr MessageValue MSG_CANT_MERGE_MISSING = 0x107;
-constexpr MessageValue MSG_NO_MEMORY_FOR_HELP = 0x108;
-constexpr MessageValue MSG_FILE_DOES_NOT_EXIST_CREATE = 0x109;
-constexpr MessageValue MSG_ILLEGAL_MARGINS = 0x10A;
-constexpr MessageValue MSG_FILE_LIMIT = 0x10B;
-// A failed call whose cause is the recorded device failure (low byte 0).
-constexpr MessageValue MSG_CRITICAL = 0xFF00;
 
 // The message tables, entry i is code i.
 extern const std::array<std::string_view, 32> DOS_ERROR_MESSAGES;

@@ -1,6 +1,6 @@
 // The message tables (system errors and device failures, and the editor's own
 // conditions) and the lookup from a message value to its text.
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/message_box.h"
 
 namespace tdx {

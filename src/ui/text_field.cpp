@@ -1,7 +1,7 @@
 // The dialogs' text-entry field.
 #include "ui/text_field.h"
 
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "ui/dialog.h"
 
 namespace tdx {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "screen/screen_output.h"
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 

@@ -13,8 +13,11 @@
 namespace tdx {
 
 struct Editor;
+struct MenuDef;
 
 struct MenuState {
+    // The six menus with their commands (the command table start-up installs).
+    const std::array<MenuDef, 6>* menus = nullptr;
     int menu_index = 1;            // menu number 1..6 whose title is highlighted or pulled down
     int menu_item = 0;             // 1-based highlighted item (separator counted); 0: only the bar
     int menu_item_count = 0;       // item rows of the pulled-down menu

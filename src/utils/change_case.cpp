@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "screen/screen_output.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
+#include "editor/loop.h"
 #include "text/selection.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"

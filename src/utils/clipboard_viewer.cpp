@@ -9,9 +9,9 @@
 
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
-#include "startup/main_loop.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
+#include "editor/loop.h"
 #include "ui/dialog.h"
 #include "utils/utils.h"
 

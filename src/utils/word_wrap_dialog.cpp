@@ -4,10 +4,11 @@
 #include <array>
 #include <string_view>
 
+#include "screen/display_modes.h"
 #include "screen/row_layout.h"
 #include "screen/split_screen.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "text/cursor_movement.h"
 #include "ui/dialog.h"
 
@@ -36,18 +37,6 @@ const HotkeyString HOTKEYS = "SP2OC\x09\x0F\x0D\x1B";
 std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v); }
 
 // The current document's window laid out again from a whole row.
-void rewrap_current(Editor& ed, bool keep_cursor_row) {
-    Document& d = ed.doc();
-    select_doc_layout(ed);
-    if (keep_cursor_row) {
-        const int row = std::max<int>(ed.window.cursor_cell.row, 1);
-        place_row_in_window(ed, d.cursor, row);
-    } else {
-        place_row_in_window(ed, d.row_start[1], 1);
-    }
-    relayout_window(ed);
-}
-
 class WordWrapDialog {
 public:
     explicit WordWrapDialog(Editor& ed) : ed_(ed) {}
@@ -186,14 +175,6 @@ private:
 };
 
 }  // namespace
-
-void rewrap_windows(Editor& ed) {
-    rewrap_current(ed, true);
-    flip_current_doc(ed);
-    rewrap_current(ed, false);
-    flip_current_doc(ed);
-    locate_cursor(ed);
-}
 
 Next word_wrap_dialog(Editor& ed) {
     WordWrapDialog(ed).run();

@@ -7,8 +7,9 @@
 #include <filesystem>
 
 #include "config/config_file.h"
+#include "files/document_io.h"
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/temp_dir.h"
 
 namespace tdx {
@@ -32,7 +33,7 @@ struct ConfigWrite : testing::Test {
     // The "Saving......." pause before each write.
     bool write() {
         platform.advance(4);
-        return write_config(ed);
+        return write_config(ed, write_support_file);
     }
     std::string cfg_path() const { return ed.startup.support_dir + "/TANDRIX.CFG"; }
     std::vector<std::string> entries() const {

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/temp_dir.h"
 
 namespace tdx::test {

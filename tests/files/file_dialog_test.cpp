@@ -8,15 +8,15 @@
 #include "files/file_dialog.h"
 #include "files/file_list.h"
 #include "files_fixture.h"
-#include "startup/main_loop.h"
+#include "platform/keys.h"
 
 namespace tdx::test {
 namespace {
 
 namespace fsys = std::filesystem;
 
-constexpr KeyEvent K_ENTER{0x1C, 0x0D}, K_ESC{0x01, 0x1B}, K_TAB{0x0F, 0x09};
-constexpr KeyEvent K_DOWN{0x50, 0}, K_PGDN{0x51, 0}, K_SHIFT_TAB{0x0F, 0};
+constexpr KeyEvent K_ENTER = keys::ENTER, K_ESC = keys::ESC, K_TAB = keys::TAB;
+constexpr KeyEvent K_PGDN = keys::KP_PGDN, K_SHIFT_TAB = keys::SHIFT_TAB;
 
 class FileDialogTest : public FilesTest {
 protected:

@@ -13,7 +13,8 @@
 #include "files/file_commands.h"
 #include "platform/headless_platform.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
+#include "startup/commands.h"
 #include "support/temp_dir.h"
 
 namespace tdx::test {
@@ -28,8 +29,10 @@ protected:
         ed.text.set_up_documents(dir.path(), 3);
         ed.startup.start_dir = dir.path();
         init_display(ed);
+        install_commands(ed);
     }
     ~FilesTest() override {
+        EXPECT_EQ(p.checks_left(), 0u) << "a scripted check never ran";
         std::error_code ec;
         std::filesystem::current_path(old_cwd_, ec);
     }

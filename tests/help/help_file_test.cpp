@@ -81,11 +81,25 @@ TEST(HelpCompiler, RefusesWhatTheViewerCannotShow) {
 
 TEST(HelpCompiler, TakesTheKeysOfTheCommandTable) {
     const std::string table = R"(
-    {NONE, 'N', 'F', cmd_new, false},
-    {0x0F, 'O', 'F', cmd_open, false},
-    {0x3B, 'I', 'H', cmd_help_index, true},   // F1
-    {NONE, '4', 'U', not_available, false},)";
-    EXPECT_EQ(mkhelp::command_table_keys(table), (std::vector<std::string>{"FN", "FO", "HI", "U4"}));
+const MenuItemDef FILE_ITEMS[] = {
+    {"_New", "Clears the text file.",
+     NO_KEY, cmd_new},
+    {"-", " ",
+     NO_KEY, nullptr},
+    {"E_xit                     Ctrl+X", "Exit.",
+     ctrl_key('X'), cmd_exit},
+};
+
+const MenuItemDef UTILITY_ITEMS[] = {
+    {"\x05Turn _43/50 Lines On\x05Turn _43/50 Lines Off", "Toggle.",
+     NO_KEY, cmd_43_50_lines},
+};
+const MenuItemDef HELP_ITEMS[] = {
+    {"_Index...     F1", "An index of help topics.",
+     KEY_F1, cmd_help_index},
+};
+)";
+    EXPECT_EQ(mkhelp::command_table_keys(table), (std::vector<std::string>{"FN", "FX", "U4", "HI"}));
     std::vector<HelpTopic> topics(1);
     topics[0].key = "FO";
     EXPECT_EQ(mkhelp::missing_keys(topics, {"FN", "FO"}), std::vector<std::string>{"FN"});

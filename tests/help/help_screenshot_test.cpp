@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/png_writer.h"
+#include "support/png_writer.h"
 #include "support/editor_harness.h"
 
 namespace tdx {

@@ -13,9 +13,10 @@
 #include "platform/headless_platform.h"
 #include "print/print.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "startup/main_loop.h"
 #include "support/keys.h"
+#include "startup/commands.h"
 #include "support/temp_dir.h"
 
 namespace tdx::test {
@@ -31,6 +32,7 @@ protected:
         ed.startup.start_dir = dir.path();
         ed.startup.support_dir = dir.path();
         init_display(ed);
+        install_commands(ed);
     }
     ~PrintTest() override {
         std::error_code ec;

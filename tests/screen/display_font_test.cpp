@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 namespace {

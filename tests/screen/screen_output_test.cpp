@@ -7,7 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 namespace {

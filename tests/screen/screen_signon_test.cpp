@@ -10,9 +10,9 @@
 
 #include "platform/code_page.h"
 #include "platform/headless_platform.h"
-#include "platform/png_writer.h"
+#include "support/png_writer.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/temp_dir.h"
 
 namespace tdx {

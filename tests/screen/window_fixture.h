@@ -12,7 +12,8 @@
 #include "screen/row_layout.h"
 #include "screen/screen_output.h"
 #include "screen/window_render.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
+#include "startup/commands.h"
 #include "text/cursor_movement.h"
 
 namespace tdx::test {
@@ -24,11 +25,15 @@ struct WindowFixture {
     explicit WindowFixture(std::uint64_t arena_size = 1 << 20) {
         ed.text.init(arena_size);
         ed.text.set_up_documents("/", VIDEO_MODE_COLOR);
+        install_commands(ed);
         init_display(ed);
         // The "Standard" scheme gives the text, highlight and status roles
         // attributes of their own, so roles can be told apart on the screen.
         ed.settings.display_color = 10;
     }
+
+    // A scripted check that never ran would pass without looking at anything.
+    ~WindowFixture() { EXPECT_EQ(p.checks_left(), 0u) << "a scripted check never ran"; }
 
     Document& doc() { return ed.doc(); }
 

@@ -7,7 +7,7 @@
 #include "platform/headless_platform.h"
 #include "screen/screen_output.h"
 #include "search/search.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/keys.h"
 #include "support/editor_harness.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,11 @@
 // Dispatch rules of the main loop, driven through the real loop on the headless
 // platform with scripted keys and a virtual clock.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "support/keys.h"
 #include "support/editor_harness.h"
@@ -14,49 +19,72 @@ using namespace test::keys;
 
 const std::string ABOUT = "Tandrix Editor 3.5a";
 
-TEST(MainLoop, EnterInsertsALineBreakAndCtrlMTogglesSelectMode) {
-    EditorHarness h;
-    h.platform().type("ab");
-    h.platform().key(ENTER);
-    h.platform().key(CTRL_M);
-    h.platform().check([&] { EXPECT_TRUE(h.editor().selection.select_mode); });
-    h.platform().key(CTRL_M);
-    h.platform().check([&] { EXPECT_FALSE(h.editor().selection.select_mode); });
-    EXPECT_FALSE(h.start_and_run());
-    EXPECT_EQ(h.text(), "ab\r\n");
+// The keys the loop dispatches itself: typed text, then keys (with the Shift
+// and Ctrl flags held, and the select mode expected after the key where given),
+// then more typed text; the document, the cursor and the clipboard after.
+TEST(MainLoop, DispatchOfEditingKeys) {
+    struct Press {
+        KeyEvent key;
+        std::uint8_t flags = 0;
+        std::optional<bool> select_mode = std::nullopt;
+    };
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<Press> presses;
+        std::string typed_after;
+        std::string text;
+        std::optional<std::size_t> cursor;      // offset in the text
+        std::optional<std::string> clipboard;
+    };
+    const Case cases[] = {
+        {"Enter inserts a line break, Ctrl+M toggles select mode", "ab",
+         {{ENTER}, {CTRL_M, 0, true}, {CTRL_M, 0, false}}, "", "ab\r\n", std::nullopt, std::nullopt},
+        {"Ctrl+Enter stores a form feed, Ctrl+J nothing", "x", {{CTRL_ENTER}, {CTRL_J}}, "y", "x\x0Cy",
+         std::nullopt, std::nullopt},
+        {"F2 and Ctrl+Del do nothing", "abc", {{HOME}, {F2}, {CTRL_DEL, shift::CTRL}}, "", "abc", 0u,
+         std::nullopt},
+        {"Del deletes, Ctrl+Shift+Ins copies, Shift+Del cuts", "abcd",
+         {{HOME},
+          {DEL},                                        // bcd
+          {CTRL_INS, shift::CTRL | shift::LEFT_SHIFT},  // copies "b"
+          {DEL, shift::LEFT_SHIFT}},                    // cuts "b": cd
+         "", "cd", std::nullopt, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        h.platform().type(c.typed);
+        for (const Press& press : c.presses) {
+            h.platform().key(press.key, press.flags);
+            if (press.select_mode)
+                h.platform().check([&h, want = *press.select_mode] {
+                    EXPECT_EQ(h.editor().selection.select_mode, want);
+                });
+        }
+        h.platform().type(c.typed_after);
+        EXPECT_FALSE(h.start_and_run());
+        EXPECT_EQ(h.text(), c.text);
+        if (c.cursor) {
+            EXPECT_EQ(h.editor().doc().cursor - h.editor().doc().text_start, *c.cursor);
+        }
+        if (c.clipboard) {
+            EXPECT_EQ(h.editor().text.clipboard_text(), *c.clipboard);
+        }
+    }
 }
 
-TEST(MainLoop, CtrlEnterStoresAFormFeedAndCtrlJNothing) {
-    EditorHarness h;
-    h.platform().type("x");
-    h.platform().key(CTRL_ENTER);
-    h.platform().key(CTRL_J);
-    h.platform().type("y");
-    h.start_and_run();
-    EXPECT_EQ(h.text(), "x\x0Cy");
-}
-
-TEST(MainLoop, F2AndCtrlDelDoNothing) {
-    EditorHarness h;
-    h.platform().type("abc");
-    h.platform().key(HOME);
-    h.platform().key(F2);
-    h.platform().key(CTRL_DEL, shift::CTRL);
-    h.start_and_run();
-    EXPECT_EQ(h.text(), "abc");
-    EXPECT_FALSE(h.editor().doc().modified && h.text() != "abc");
-}
-
-TEST(MainLoop, DelDeletesShiftDelCutsCtrlShiftInsCopies) {
-    EditorHarness h;
-    h.platform().type("abcd");
-    h.platform().key(HOME);
-    h.platform().key(DEL);                          // bcd
-    h.platform().key(CTRL_INS, shift::CTRL | shift::LEFT_SHIFT);  // copies "b"
-    h.platform().key(DEL, shift::LEFT_SHIFT);       // cuts "b": cd
-    h.start_and_run();
-    EXPECT_EQ(h.text(), "cd");
-    EXPECT_EQ(h.editor().text.clipboard_text(), "b");
+// A check queued where the editor never waits again (after Ctrl+X ended it)
+// would pass without looking at anything: the harness fails the test.
+TEST(MainLoop, ACheckThatNeverRunsFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            EditorHarness h;
+            h.platform().key(CTRL_X);
+            h.platform().check([] {});
+            h.start_and_run();
+        },
+        "a scripted check never ran");
 }
 
 TEST(MainLoop, RepeatFilterCollapsesQueuedDownKeys) {

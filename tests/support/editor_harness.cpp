@@ -2,10 +2,13 @@
 // platform, in a temporary directory of its own.
 #include "support/editor_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/png_writer.h"
+#include "support/png_writer.h"
+#include "startup/main_loop.h"
 #include "startup/startup.h"
 
 namespace tdx::test {
@@ -23,6 +26,9 @@ EditorHarness::EditorHarness() {
 }
 
 EditorHarness::~EditorHarness() {
+    // A check queued after the key that ends the editor (or after the script
+    // ran out) would pass without looking at anything: it fails the test.
+    EXPECT_EQ(platform_.checks_left(), 0u) << "a scripted check never ran";
     editor_.reset();
     std::error_code ec;
     if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_, ec);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/window_fixture.h"
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "screen/window_fixture.h"
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 #include "text/editing.h"
 
 namespace tdx {

@@ -182,3 +182,41 @@ TEST_F(StandardLoopTest, HelpWithoutAViewerSaysSoAndWithoutATopicDoesNothing) {
 
 }  // namespace
 }  // namespace tdx::test
+
+namespace tdx::test {
+namespace {
+
+TEST(DialogStateScope, PutsBackTheNamedPartsAndLeavesTheRest) {
+    DialogState d;
+    d.focus = 3;
+    d.hotkey_string = "AB";
+    d.help_topic = 7;
+    d.content_right = 40;
+    {
+        const DialogStateScope scope(d, dialog_part::HOTKEYS | dialog_part::HELP_TOPIC);
+        d.focus = 5;
+        d.hotkey_string = "X";
+        d.help_topic = 9;
+        d.content_right = 60;
+    }
+    EXPECT_EQ(d.hotkey_string, "AB");
+    EXPECT_EQ(d.help_topic, 7);
+    EXPECT_EQ(d.focus, 5) << "the answer stays";
+    EXPECT_EQ(d.content_right, 60) << "the layout stays";
+    {
+        const DialogStateScope scope(d, dialog_part::ALL);
+        d.focus = 1;
+        d.field.cursor = 4;
+        d.help_mark = ScreenPos{1, 2};
+        d.dialog_restart = [] {};
+        d.hotspot_row_offset = 2;
+    }
+    EXPECT_EQ(d.focus, 5);
+    EXPECT_EQ(d.field.cursor, 0u);
+    EXPECT_FALSE(d.help_mark);
+    EXPECT_FALSE(d.dialog_restart);
+    EXPECT_EQ(d.hotspot_row_offset, 0);
+}
+
+}  // namespace
+}  // namespace tdx::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 
 namespace tdx::test {
 namespace {

@@ -1,13 +1,14 @@
 // The menus reached through the real main loop.
 #include <gtest/gtest.h>
 
+#include "platform/keys.h"
 #include "support/editor_harness.h"
 #include "ui/menu.h"
 
 namespace tdx::test {
 namespace {
 
-constexpr KeyEvent K_ESC{0x01, 0x1B}, K_ENTER{0x1C, 0x0D}, K_DOWN{0x50, 0};
+constexpr KeyEvent K_ESC = keys::ESC, K_ENTER = keys::ENTER, K_DOWN = keys::KP_DOWN;
 
 class MenuMainLoopTest : public ::testing::Test {
 protected:

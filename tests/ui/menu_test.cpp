@@ -1,5 +1,9 @@
 #include "ui/menu.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "ui/menu_defs.h"
 #include "ui_fixture.h"
 
@@ -33,6 +37,41 @@ protected:
     }
 };
 
+// Both variants of a label with a prefix byte 1 to 5, else the label alone.
+std::vector<std::string_view> label_variants(std::string_view label) {
+    if (label.empty() || label[0] < 1 || label[0] > 5) return {label};
+    const std::size_t second = label.find(label[0], 1);
+    return {label.substr(1, second - 1), label.substr(second + 1)};
+}
+
+// The shortcut a label shows: the text after its last run of blanks, if any.
+std::string_view shown_shortcut(std::string_view label) {
+    const std::size_t gap = label.rfind("  ");
+    return gap == std::string_view::npos ? std::string_view{} : label.substr(gap + 2);
+}
+
+TEST(MenuDefs, EveryLabelShowsTheShortcutOfItsKey) {
+    for (int n = 1; n <= MENU_COUNT; ++n) {
+        for (const MenuItemDef& item : MENU_DEFS[n - 1].items) {
+            if (item.label == MENU_SEPARATOR) continue;
+            for (std::string_view label : label_variants(item.label)) {
+                SCOPED_TRACE(std::string(label));
+                EXPECT_EQ(shown_shortcut(label), shortcut_text(item.shortcut));
+            }
+            // A key the command table dispatches reaches this very item.
+            const ShortcutKey key = item.shortcut;
+            if (key.kind == ShortcutKind::Control || key.kind == ShortcutKind::Extended) {
+                EXPECT_EQ(find_shortcut(key.code, key.kind == ShortcutKind::Extended), &item) << item.label;
+            }
+        }
+    }
+    EXPECT_EQ(shortcut_text(ctrl_key('O')), "Ctrl+O");
+    EXPECT_EQ(shortcut_text(KEY_F1), "F1");
+    EXPECT_EQ(shortcut_text(KEY_SHIFT_DEL), "Shft+Del");
+    EXPECT_EQ(shortcut_text(KEY_CTRL_INS), "Ctrl+Ins");
+    EXPECT_EQ(shortcut_text(NO_KEY), "");
+}
+
 TEST(MenuDefs, LabelsFillTheirMenusAndNameTheirCommands) {
     for (int n = 1; n <= MENU_COUNT; ++n) {
         const MenuDef& def = MENU_DEFS[n - 1];
@@ -41,9 +80,7 @@ TEST(MenuDefs, LabelsFillTheirMenusAndNameTheirCommands) {
         std::size_t widest = 0;
         for (const MenuItemDef& item : def.items) {
             if (item.label == MENU_SEPARATOR) continue;
-            HeadlessPlatform p;
-            Editor ed(p);
-            for (std::string_view label : {menu_label_variant(ed, item.label)}) {
+            for (std::string_view label : label_variants(item.label)) {
                 widest = std::max(widest, label.size() - 1);  // less the "_"
                 EXPECT_NE(find_command(MENU_LETTERS[n - 1], label_hot_letter(label)), nullptr) << label;
             }

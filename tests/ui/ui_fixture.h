@@ -10,8 +10,10 @@
 #include <string>
 
 #include "platform/headless_platform.h"
+#include "platform/keys.h"
 #include "screen/screen_output.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
+#include "startup/commands.h"
 #include "support/temp_dir.h"
 
 namespace tdx::test {
@@ -21,6 +23,7 @@ protected:
     UiTest() : ed_(std::make_unique<Editor>(p)), ed(*ed_) {
         ed.text.init(1 << 20);
         ed.text.set_up_documents(dir.path(), 3);
+        install_commands(ed);
         init_display(ed);
     }
 
@@ -71,10 +74,10 @@ protected:
     Editor& ed;
 };
 
-// Key events the tests use.
-inline constexpr KeyEvent K_ENTER{0x1C, 0x0D}, K_ESC{0x01, 0x1B}, K_TAB{0x0F, 0x09}, K_SHIFT_TAB{0x0F, 0x00};
-inline constexpr KeyEvent K_RIGHT{0x4D, 0}, K_LEFT{0x4B, 0}, K_UP{0x48, 0}, K_DOWN{0x50, 0};
-inline constexpr KeyEvent K_HOME{0x47, 0}, K_END{0x4F, 0}, K_DEL{0x53, 0}, K_INS{0x52, 0}, K_F1{0x3B, 0};
-inline constexpr KeyEvent K_BACKSPACE{0x0E, 0x08}, K_CTRL_BACKSPACE{0x0E, 0x7F};
+// Key events the tests use (the keypad's editing keys).
+inline constexpr KeyEvent K_ENTER = keys::ENTER, K_ESC = keys::ESC, K_TAB = keys::TAB, K_SHIFT_TAB = keys::SHIFT_TAB;
+inline constexpr KeyEvent K_RIGHT = keys::KP_RIGHT, K_LEFT = keys::KP_LEFT, K_UP = keys::KP_UP, K_DOWN = keys::KP_DOWN;
+inline constexpr KeyEvent K_HOME = keys::KP_HOME, K_END = keys::KP_END, K_DEL = keys::KP_DEL, K_INS = keys::KP_INS;
+inline constexpr KeyEvent K_F1 = keys::F1, K_BACKSPACE = keys::BACKSPACE, K_CTRL_BACKSPACE = keys::CTRL_BACKSPACE;
 
 }  // namespace tdx::test

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 #include "support/editor_harness.h"
 #include "support/keys.h"
 

@@ -2,6 +2,7 @@
 #include "help_compiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 
@@ -116,12 +117,23 @@ std::vector<std::uint8_t> build_help_file(const std::vector<HelpTopic>& topics, 
 }
 
 std::vector<std::string> command_table_keys(std::string_view table_source) {
-    // A row: {shortcut, 'item', 'menu', handler, extended}
-    static const std::regex ROW(R"(\{\s*(0x[0-9A-Fa-f]+|NONE)\s*,\s*'(.)'\s*,\s*'(.)')");
+    // A menu: `const MenuItemDef FILE_ITEMS[] = { ... };`, its letter the first
+    // of its name; an item: `{"label", ...}` whose hot letter follows "_".
+    static const std::regex MENU(R"re(MenuItemDef\s+([A-Z])[A-Z]*_ITEMS\[\]\s*=\s*\{([\s\S]*?)\n\};)re");
+    static const std::regex ITEM(R"re(\{\s*"([^"]*)")re");
     std::vector<std::string> keys;
     const std::string src(table_source);
-    for (auto it = std::sregex_iterator(src.begin(), src.end(), ROW); it != std::sregex_iterator(); ++it)
-        keys.push_back((*it)[3].str() + (*it)[2].str());
+    for (auto m = std::sregex_iterator(src.begin(), src.end(), MENU); m != std::sregex_iterator(); ++m) {
+        const std::string menu_letter = (*m)[1].str();
+        const std::string body = (*m)[2].str();
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), ITEM); it != std::sregex_iterator(); ++it) {
+            const std::string label = (*it)[1].str();
+            const std::size_t u = label.find('_');
+            if (u == std::string::npos || u + 1 >= label.size()) continue;  // the separator
+            const char item = char(std::toupper(static_cast<unsigned char>(label[u + 1])));
+            keys.push_back(menu_letter + item);
+        }
+    }
     return keys;
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_platform.h"
-#include "startup/editor.h"
-#include "startup/keyboard.h"
+#include "editor/editor.h"
+#include "ui/keyboard.h"
 
 namespace tdx {
 namespace {
@@ -46,8 +46,8 @@ struct KeyboardFixture : testing::Test {
     Editor ed{p};
 };
 
-constexpr KeyEvent DOWN{0x50, 0xE0};
-constexpr KeyEvent UP{0x48, 0xE0};
+using keys::DOWN;
+using keys::UP;
 
 TEST_F(KeyboardFixture, RepeatFilterCollapsesQueuedRepeats) {
     p.keys_together({DOWN, DOWN, DOWN, DOWN});

@@ -1,5 +1,5 @@
 // Screen pictures through libpng's simplified writer.
-#include "platform/png_writer.h"
+#include "support/png_writer.h"
 
 #include <png.h>
 
@@ -73,8 +73,9 @@ bool write_rgb(const std::string& path, int width, int height, const std::vector
 
 }  // namespace
 
-bool write_screen_png(const Platform& p, const ScreenState& s, const std::string& path) {
-    if (s.screen_mode == VIDEO_MODE_GRAPHICS) {
+bool write_screen_png(const Platform& p, ScreenKind kind, std::span<const std::uint8_t> font_bytes,
+                      const std::string& path) {
+    if (kind == ScreenKind::Graphics) {
         const int width = GRAPHICS_WIDTH;
         const int height = GRAPHICS_HEIGHT * 2;
         std::vector<std::uint8_t> image(std::size_t(width) * height * 3);
@@ -84,7 +85,7 @@ bool write_screen_png(const Platform& p, const ScreenState& s, const std::string
         return write_rgb(path, width, height, image);
     }
 
-    const std::vector<std::uint8_t> font = glyph_set(s);
+    const std::vector<std::uint8_t> font(font_bytes.begin(), font_bytes.end());
     const int rows = p.text_rows();
     const int width = SCREEN_COLS * CELL_WIDTH;
     const int height = rows * CELL_HEIGHT;
@@ -103,6 +104,11 @@ bool write_screen_png(const Platform& p, const ScreenState& s, const std::string
         }
     }
     return write_rgb(path, width, height, image);
+}
+
+bool write_screen_png(const Platform& p, const ScreenState& s, const std::string& path) {
+    return write_screen_png(p, s.screen_mode == VIDEO_MODE_GRAPHICS ? ScreenKind::Graphics : ScreenKind::Text,
+                            glyph_set(s), path);
 }
 
 }  // namespace tdx

@@ -12,11 +12,11 @@
 #include "screen/screen_output.h"
 #include "screen/window.h"
 #include "search/search_state.h"
-#include "startup/main_loop.h"
+#include "editor/loop.h"
 #include "startup/startup_state.h"
 #include "text/editing.h"
 #include "text/selection.h"
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 #include "ui/ui_state.h"
 
 namespace tdx {

@@ -1,10 +1,10 @@
 // Keyboard input: the only way the editor reads keys. Every reader goes through
 // the platform's ordered input queue, so dialogs and menus run headless too.
-#include "startup/keyboard.h"
+#include "ui/keyboard.h"
 
 #include "screen/screen_output.h"
 #include "screen/status_line.h"
-#include "startup/editor.h"
+#include "editor/editor.h"
 
 namespace tdx {
 

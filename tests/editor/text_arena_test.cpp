@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 namespace tdx {
 namespace {

@@ -1,6 +1,6 @@
 // The text arena and the text store: the one memory block with its movable gap,
 // and the operations that keep both documents and the clipboard packed in it.
-#include "text/text_arena.h"
+#include "editor/text_arena.h"
 
 #include <algorithm>
 #include <cassert>

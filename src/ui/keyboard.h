@@ -6,20 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace tdx {
 
 struct Editor;
-
-// Scan codes of the keys the editor names.
-namespace scan {
-constexpr std::uint8_t ESC = 0x01, BACKSPACE = 0x0E, TAB = 0x0F, ENTER = 0x1C, J = 0x24, M = 0x32;
-constexpr std::uint8_t F1 = 0x3B, F10 = 0x44, HOME = 0x47, UP = 0x48, PGUP = 0x49, LEFT = 0x4B;
-constexpr std::uint8_t RIGHT = 0x4D, END = 0x4F, DOWN = 0x50, PGDN = 0x51, INS = 0x52, DEL = 0x53;
-constexpr std::uint8_t CTRL_LEFT = 0x73, CTRL_RIGHT = 0x74, CTRL_END = 0x75, CTRL_PGDN = 0x76;
-constexpr std::uint8_t CTRL_HOME = 0x77, CTRL_PGUP = 0x84, CTRL_INS = 0x92, CTRL_DEL = 0x93;
-}  // namespace scan
 
 // A key as read_key classifies it.
 struct Key {

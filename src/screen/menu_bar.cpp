@@ -1,0 +1,91 @@
+// The menu bar's titles and version, drawn idle or active.
+#include "screen/menu_bar.h"
+
+#include "editor/editor.h"
+#include "screen/window.h"
+
+namespace tdx {
+
+const std::string_view VERSION_TEXT = "Tandrix Editor 3.5a";
+constexpr int VERSION_COL = 58;     // 0xB3, a blank, the version, a blank: columns 58-79
+
+const std::array<std::string_view, MENU_COUNT> MENU_TITLES = {"_File", "_Edit", "_Search",
+                                                             "_Print", "_Utility", "_Help"};
+
+const std::array<TitleColumns, MENU_COUNT> MENU_TITLE_COLUMNS = {
+    TitleColumns{1, 6}, TitleColumns{7, 12}, TitleColumns{13, 20},
+    TitleColumns{21, 27}, TitleColumns{28, 36}, TitleColumns{52, 57},
+};
+
+namespace {
+
+std::uint8_t byte(int v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+// The bar in its idle or active form.
+void draw_bar(Editor& ed, bool active) {
+    const MenuState& m = ed.menu;
+    const int row = menu_bar_row(ed);
+    const ColorRole base = active ? ColorRole::Box : ColorRole::Status;
+    ed.platform.hide_pointer();
+    fill_row(ed, row, 0, 79, base);
+    for (int n = 1; n <= MENU_COUNT; ++n) {
+        const TitleColumns span = MENU_TITLE_COLUMNS[static_cast<std::size_t>(n - 1)];
+        const bool highlighted = active && n == m.menu_index;
+        const ColorRole role = highlighted ? ColorRole::Selected : base;
+        std::optional<ColorRole> hot;
+        if (active && m.menu_item == 0) hot = highlighted ? ColorRole::HotSelected : ColorRole::HotLetter;
+        put_cell(ed, ScreenPos{byte(row), byte(span.first)}, ' ', role);
+        const int end = write_label(ed, ScreenPos{byte(row), byte(span.first + 1)},
+                                    MENU_TITLES[static_cast<std::size_t>(n - 1)], role, hot);
+        put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', role);
+    }
+    put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL)}, 0xB3, base);
+    put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL + 1)}, ' ', base);
+    const int end = write_label(ed, ScreenPos{byte(row), byte(VERSION_COL + 2)}, VERSION_TEXT, base, std::nullopt);
+    put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', base);
+    ed.platform.show_pointer();
+}
+
+}  // namespace
+
+int write_label(Editor& ed, ScreenPos pos, std::string_view label, ColorRole role,
+                std::optional<ColorRole> hot) {
+    bool next_is_hot = false;
+    for (char c : label) {
+        if (c == '_' && !next_is_hot) {
+            next_is_hot = true;
+            continue;
+        }
+        put_cell(ed, pos, static_cast<std::uint8_t>(c), next_is_hot && hot ? *hot : role);
+        ++pos.col;
+        next_is_hot = false;
+    }
+    return pos.col;
+}
+
+void fill_row(Editor& ed, int row, int from, int to, ColorRole role) {
+    for (int c = from; c <= to; ++c) put_cell(ed, ScreenPos{byte(row), byte(c)}, ' ', role);
+}
+
+void draw_menu_bar(Editor& ed) {
+    draw_bar(ed, false);
+}
+
+void draw_active_menu_bar(Editor& ed) {
+    draw_bar(ed, true);
+}
+
+int menu_bar_row(const Editor& ed) {
+    if (!ed.window.split_screen || ed.text.current_doc != 2) return 0;
+    return LAYOUT_ROWS[static_cast<std::size_t>(ed.screen.screen_layout)].divider_row;
+}
+
+int menu_title_at(int col) {
+    for (int i = 0; i < MENU_COUNT; ++i)
+        if (col >= MENU_TITLE_COLUMNS[i].first && col <= MENU_TITLE_COLUMNS[i].last) return i + 1;
+    return 0;
+}
+
+}  // namespace tdx
