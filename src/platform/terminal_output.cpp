@@ -230,7 +230,7 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
 
 // ---- cursor moves -------------------------------------------------------------
 
-void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col) {
+void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite) {
     if (cur_row_ == row && cur_col_ == col) return;
     // Absolute position: always possible.
     Seq best;
@@ -256,7 +256,7 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
             Seq s = prefix;
             if (col > from_col) {
                 // Writing the cells in between again can be shorter than a move.
-                bool again = col - from_col <= 4;
+                bool again = rewrite && col - from_col <= 4;
                 for (int c = from_col; c < col && again; ++c) {
                     const Cell& cell = text.at(row, c);
                     again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1;
@@ -373,16 +373,16 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     };
     if (best_k > 0) {
         if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n);
+            move_to(out, text, row, best_t - n, false);
             sequence('P');  // the cells that would be pushed into the tail go first
         }
-        move_to(out, text, row, first);
+        move_to(out, text, row, first, false);
         sequence('@');
     } else {
-        move_to(out, text, row, first);
+        move_to(out, text, row, first, false);
         sequence('P');
         if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n);
+            move_to(out, text, row, best_t - n, false);
             sequence('@');  // the tail goes back to its place
         }
     }

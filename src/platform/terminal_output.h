@@ -67,7 +67,10 @@ private:
     void set_rendition(std::string& out, const Rendition& want, bool plain = false);
     // The bytes of that change (appended to `out`) and the state they leave.
     Rendition rendition_change(std::string& out, const Rendition& want, bool plain) const;
-    void move_to(std::string& out, const TextMemory& text, int row, int col);
+    // Moves the cursor. Passing over a few cells may write them again from
+    // `text`, which is right only when the terminal shows (or is about to be
+    // given) those cells: never before a shift moves them (`rewrite` false).
+    void move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite = true);
     // When the changed part of a row is its old cells moved sideways (a
     // character typed or deleted inside a line), shifts the terminal's row with
     // ICH or DCH; `stale` marks the cells that then hold nothing known.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "support/editor_harness.h"
+#include "support/keys.h"
 
 namespace tdx {
 namespace {
@@ -522,6 +524,104 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
             }
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// A frame that shifts a row starts from where the last frame left the
+// cursor: a move there that writes the cells it passes over must write what
+// the terminal shows before the shift, not the shifted row.
+TEST(TerminalOutput, ARowShiftComesBeforeAnyCellOfThatRow) {
+    for (int line_end = 40; line_end < 68; ++line_end) {
+        SCOPED_TRACE(line_end);
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+        enc.set_terminal_size(80, 25);
+        TermModel term(80, 25);
+        TextMemory t = blank_screen();
+        for (int c = 1; c < line_end; ++c) t.at(1, c).ch = std::uint8_t('0' + c % 10);
+        for (int c = 70; c < 80; ++c) t.at(1, c).ch = std::uint8_t('A' + c % 7);  // a tail that stays in place
+        t.at(24, line_end - 2).ch = 'x';  // the last cell written: the cursor stays beside it
+        term.play(enc.render(t, 25, 99, 0));
+        for (int c = line_end; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
+        t.at(1, 1).ch = 'Q';
+        term.play(enc.render(t, 25, 99, 0));
+        expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The editor itself as the source of frames: keys go in through the real main
+// loop, several at a time as a fast typist or a paste delivers them, and after
+// each batch the frame is played into the model, which must show the screen.
+struct EditorFrames : test::EditorHarness {
+    TerminalOutput enc{OutputOptions{ColorMode::Ansi16, 437, false}};
+    TermModel term{80, 25};
+    int frames = 0;
+    EditorFrames() { enc.set_terminal_size(80, 25); }
+    // Queues one batch of keys, then a frame taken when the editor waits.
+    void batch(const std::vector<KeyEvent>& ks) {
+        if (!ks.empty()) platform().keys_together(ks);
+        platform().check([this] {
+            const HeadlessPlatform& p = platform();
+            term.play(enc.render(p.text, 25, p.hw_cursor_row(), p.hw_cursor_col()));
+            expect_terminal_shows(term, p.text, 25, ColorMode::Ansi16);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "frame " << frames << "\n" << screen();
+            ++frames;
+        });
+    }
+};
+
+// `n` lines of `width` characters ending "...lazy dog 0123456789.", numbered.
+std::string numbered_lines(int n, bool last_break, int width = 66) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) {
+        std::string line = "line " + std::to_string(i) + " the quick brown fox jumps over";
+        const std::string tail = " the lazy dog 0123456789.";
+        line.resize(std::size_t(width) - tail.size(), ' ');
+        s += line + tail;
+        if (i < n || last_break) s += "\r\n";
+    }
+    return s;
+}
+
+// Moving to the end and back and typing at once: the row's shift must not
+// come after a cell written as part of a cursor move.
+TEST(TerminalOutput, EditorFramesWithSeveralKeysEach) {
+    using namespace test::keys;
+    for (int width = 56; width <= 78; ++width) {
+        SCOPED_TRACE(width);
+        EditorFrames f;
+        f.write_file("a.txt", numbered_lines(22, false, width));
+        f.batch({});
+        f.batch({CTRL_END});
+        f.batch({CTRL_HOME, KeyEvent{0x10, 'Q'}});
+        f.batch({CTRL_END, CTRL_HOME, KeyEvent{0x10, 'Q'}});
+        f.start_and_run({"a.txt"});
+        EXPECT_EQ(f.frames, 4);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(TerminalOutput, EditorFramesFromRandomKeyBatches) {
+    using namespace test::keys;
+    const KeyEvent moves[] = {RIGHT, LEFT, UP, DOWN, HOME, END, PGDN, KeyEvent{0x49, 0xE0}, CTRL_END,
+                              CTRL_HOME, CTRL_LEFT, CTRL_RIGHT, DEL, BACKSPACE, ENTER, test::keys::TAB};
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        EditorFrames f;
+        f.write_file("a.txt", numbered_lines(40, seed % 2 == 0));
+        f.batch({});
+        for (int b = 0; b < 120; ++b) {
+            std::vector<KeyEvent> ks;
+            for (int n = 1 + int(rng() % 5); n > 0; --n) {
+                if (rng() % 3 == 0) ks.push_back(KeyEvent{0x1E, std::uint8_t('a' + rng() % 26)});
+                else ks.push_back(moves[rng() % std::size(moves)]);
+            }
+            f.batch(ks);
+        }
+        f.start_and_run({"a.txt"});
+        EXPECT_EQ(f.frames, 121);
+        if (HasFatalFailure()) return;
     }
 }
 
