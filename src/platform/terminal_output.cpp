@@ -360,6 +360,10 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
         // one, a second sequence keeps the tail (a scroll bar, say) in place.
         for (int t : {SCREEN_COLS, tail_start}) {
             if (t < first + n + 1) continue;
+            // In a wider terminal a shift of the whole row would push cells
+            // past column 80, or pull blanks in the current colours into the
+            // row: only the shift that puts the tail back is used there.
+            if (t == SCREEN_COLS && !exact_width()) continue;
             const int c = cost(k, t) + (t < SCREEN_COLS ? 10 : 4);
             if (c < best_cost) best_cost = c, best_k = k, best_t = t;
         }
@@ -471,6 +475,9 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     append_number(out, best_bottom + 1);
     out += 'r';
     cur_row_ = cur_col_ = -1;  // setting the region homes the cursor
+    // The row that comes free is blank in the current colours to the
+    // terminal's edge: past column 80 that must be the default ones.
+    if (!exact_width()) set_rendition(out, Rendition{}, true);
     if (best_dir > 0) {
         move_to(out, text, best_bottom, 0);
         out += '\n';  // at the region's bottom: its rows move up one
@@ -508,7 +515,8 @@ int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int r
     const int n = end - col;
     // ECH costs four or five bytes (EL three), and the cursor stays at the
     // run's start: when more of the row is to be written, a move follows.
-    const bool to_row_end = end == SCREEN_COLS;
+    // EL clears to the terminal's edge: only where that is column 80.
+    const bool to_row_end = end == SCREEN_COLS && exact_width();
     bool more_after = false;
     for (int c = end; c < SCREEN_COLS && !more_after; ++c) more_after = pending_row[std::size_t(c)];
     int cost = to_row_end ? 3 : (n < 10 ? 4 : 5) + (more_after ? 5 : 0);

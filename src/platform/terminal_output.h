@@ -108,6 +108,9 @@ private:
     std::array<std::string, 16> fg_sgr_;  // SGR parameters of each colour
     std::array<std::string, 16> bg_sgr_;
     int term_cols_ = 0, term_rows_ = 0;   // 0: unknown, taken as large enough
+    // The terminal is 80 columns wide (or of unknown width): erasing to the
+    // row's end and shifting whole rows touch nothing outside the grid.
+    bool exact_width() const { return term_cols_ == SCREEN_COLS || term_cols_ == 0; }
 
     TextMemory shown_;          // what the terminal shows
     int shown_rows_ = 0;

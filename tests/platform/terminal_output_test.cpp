@@ -240,6 +240,9 @@ void expect_terminal_shows(TermModel& term, const TextMemory& text, int rows, Co
                 ASSERT_TRUE(term.at(r, c).sgr.visible() == want) << "row " << r << " col " << c;
             }
         }
+        // The rest of a wider terminal stays blank in the default colours.
+        for (int c = SCREEN_COLS; c < term.cols; ++c)
+            ASSERT_TRUE(term.at(r, c) == TermModel::ModelCell{}) << "row " << r << " col " << c;
     }
 }
 
@@ -467,11 +470,13 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
     const std::uint8_t chars[] = {' ', 'a', 'Z', 0x00, 0x01, 0xB3, 0xDB, 0xE1, 0x82, 0x1B};
     std::mt19937 rng(99);
     for (ColorMode mode : {ColorMode::Ansi16, ColorMode::LinuxConsole, ColorMode::Mono, ColorMode::Palette256})
-    for (bool erase : {true, false}) {
+    for (bool erase : {true, false})
+    for (int width : {80, 100}) {
         SCOPED_TRACE(int(mode) * 10 + erase);
+        SCOPED_TRACE(width);
         TerminalOutput enc(OutputOptions{mode, 437, false, erase});
-        enc.set_terminal_size(80, 50);
-        TermModel term(80, 50);
+        enc.set_terminal_size(width, 50);
+        TermModel term(width, 50);
         TextMemory t = blank_screen();
         int rows = 25;
         for (int frame = 0; frame < 150; ++frame) {
