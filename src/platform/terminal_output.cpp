@@ -132,12 +132,37 @@ void TerminalOutput::set_terminal_size(int cols, int rows) {
     notice_shown_ = false;
 }
 
-std::string TerminalOutput::small_terminal_notice(int grid_rows, int cols, int rows) {
-    std::string text = "Tandrix Editor needs a terminal of " + std::to_string(SCREEN_COLS) + " x " +
-                       std::to_string(grid_rows) + "; this one is " + std::to_string(cols) + " x " +
-                       std::to_string(rows) + ".";
-    if (cols > 0 && int(text.size()) > cols) text.resize(std::size_t(cols));
-    return text;
+std::vector<std::string> TerminalOutput::small_terminal_notice(int grid_rows, int cols, int rows) {
+    const std::string text = "Tandrix Editor needs a terminal of " + std::to_string(SCREEN_COLS) + " x " +
+                             std::to_string(grid_rows) + "; this one is " + std::to_string(cols) + " x " +
+                             std::to_string(rows) + ".";
+    // Word by word into lines of at most `cols` characters; a word longer
+    // than a line is cut.
+    std::vector<std::string> lines;
+    const std::size_t width = cols > 0 ? std::size_t(cols) : text.size();
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(i, end - i);
+        i = end + 1;
+        while (!word.empty()) {
+            if (line.empty() && word.size() > width) {
+                lines.push_back(word.substr(0, width));
+                word.erase(0, width);
+            } else if (line.empty()) {
+                line = word, word.clear();
+            } else if (line.size() + 1 + word.size() <= width) {
+                line += ' ' + word, word.clear();
+            } else {
+                lines.push_back(line), line.clear();
+            }
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (rows > 0 && lines.size() > std::size_t(rows)) lines.resize(std::size_t(rows));
+    return lines;
 }
 
 // ---- attributes -------------------------------------------------------------
@@ -551,8 +576,13 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     if (known_size && (term_cols_ < SCREEN_COLS || term_rows_ < rows)) {
         // Too small for the grid: one line that says so, and nothing else.
         if (notice_shown_ && notice_for_rows_ == rows) return out;
-        out += "\x1b[0m\x1b[2J\x1b[H";
-        out += small_terminal_notice(rows, term_cols_, term_rows_);
+        out += "\x1b[0m\x1b[2J";
+        int line_row = 0;
+        for (const std::string& line : small_terminal_notice(rows, term_cols_, term_rows_)) {
+            out += "\x1b[";
+            append_number(out, ++line_row);
+            out += "H" + line;
+        }
         if (cursor_visible_) out += CURSOR_HIDE;
         cursor_visible_ = false;
         rendition_known_ = false;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -46,8 +47,9 @@ public:
     // the grid and hidden otherwise. Empty when nothing changed.
     std::string render(const TextMemory& text, int rows, int cursor_row, int cursor_col);
 
-    // The one-line notice shown instead of the grid when the terminal is smaller.
-    static std::string small_terminal_notice(int grid_rows, int cols, int rows);
+    // The notice shown instead of the grid when the terminal is smaller: its
+    // lines, wrapped at spaces to the terminal's width (at most `rows` of them).
+    static std::vector<std::string> small_terminal_notice(int grid_rows, int cols, int rows);
 
 private:
     // The terminal's drawing attributes as this mode shows an attribute byte.

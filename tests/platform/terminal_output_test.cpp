@@ -448,10 +448,25 @@ TEST(TerminalOutput, SmallTerminalShowsOnlyANotice) {
     TextMemory t = blank_screen();
     t.at(0, 0).ch = 'Q';
     const std::string out = enc.render(t, 25, 3, 3);
-    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[H" + TerminalOutput::small_terminal_notice(25, 70, 20) + "\x1b[?25l");
-    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 70, 20),
-              "Tandrix Editor needs a terminal of 80 x 25; this one is 70 x 20.");
-    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 20, 20), "Tandrix Editor needs");
+    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[1HTandrix Editor needs a terminal of 80 x 25; this one is 70 x 20.\x1b[?25l");
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 20, 20),
+              (Lines{"Tandrix Editor needs", "a terminal of 80 x", "25; this one is 20 x", "20."}));
+    EXPECT_EQ(TerminalOutput::small_terminal_notice(50, 6, 3), (Lines{"Tandri", "x", "Editor"}))
+        << "a word wider than the terminal is cut; no more lines than rows";
+    {
+        TerminalOutput narrow(OutputOptions{ColorMode::Ansi16, 437, false});
+        narrow.set_terminal_size(30, 20);
+        TermModel term(30, 20);
+        term.play(narrow.render(t, 25, 3, 3));
+        std::string shown;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 30; ++c) shown += char(term.at(r, c).ch);
+            shown += '|';
+        }
+        EXPECT_EQ(shown, "Tandrix Editor needs a        |terminal of 80 x 25; this one |is 30 x 20.                   |"
+                         "                              |");
+    }
     t.at(0, 1).ch = 'R';
     EXPECT_EQ(enc.render(t, 25, 3, 3), "") << "nothing else while too small";
 
