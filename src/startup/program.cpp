@@ -26,6 +26,10 @@ int run_program(int argc, char** argv) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
+    if (!cl.bad_arena_size.empty()) {
+        std::fputs(bad_arena_size_text(cl.bad_arena_size).c_str(), stderr);
+        return 2;
+    }
 
     std::string error;
     std::unique_ptr<Platform> platform = make_terminal_platform(error);
