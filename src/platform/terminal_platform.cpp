@@ -49,7 +49,30 @@ TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm
     // VT100 family has no ECH at all.
     t.erase_in_colour = (!starts("screen") || inside_tmux) && !starts("vt52") && !starts("vt100") &&
                         !starts("vt102");
+    t.meta_sends_escape = !term.empty() && term != "dumb" && !starts("vt52");
     return t;
+}
+
+std::string protocol_start_sequence(const ProtocolModes& m) {
+    std::string start = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[?1002h\x1b[?1006h";
+    if (m.sgr_pixels) start += "\x1b[?1016h";  // after 1006: the last encoding set wins
+    // The kitty flags after the alternate screen: each screen keeps its own.
+    if (m.kitty_keyboard) start += "\x1b[>31u";
+    if (m.modify_other_keys) start += "\x1b[>4;2m";
+    if (m.meta_sends_escape) start += "\x1b[?1036h";
+    return start;
+}
+
+std::string protocol_stop_sequence(const ProtocolModes& m) {
+    std::string stop;
+    if (m.meta_sends_escape) stop += "\x1b[?1036l";
+    if (m.kitty_keyboard) stop += "\x1b[<u";
+    if (m.modify_other_keys) stop += "\x1b[>4m";
+    if (m.sgr_pixels) stop += "\x1b[?1016l";
+    stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
+    if (m.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
+    stop += "\x1b[?1049l";
+    return stop;
 }
 
 AdapterClass adapter_for_terminal(int rows, bool monochrome) {
@@ -218,6 +241,11 @@ private:
     std::int64_t now_ms() const { return (monotonic_ns() - start_ns_) / 1000000; }
     // Sends the start sequence (after the queries) and takes the terminal.
     void enter_modes();
+    ProtocolModes protocol_modes() const {
+        return ProtocolModes{kitty_keyboard_, modify_other_keys_,
+                             modify_other_keys_ || traits_.meta_sends_escape, sgr_pixels_,
+                             traits_.linux_console};
+    }
     void read_size();
     void decode(std::string_view bytes);
     void handle_signals();
@@ -370,13 +398,7 @@ bool TerminalPlatform::start(std::string& error) {
     output_.set_options(out);
 
     // The stop sequence undoes the start sequence, last step first.
-    std::string stop;
-    if (kitty_keyboard_) stop += "\x1b[<u";
-    if (modify_other_keys_) stop += "\x1b[>4m";
-    if (sgr_pixels_) stop += "\x1b[?1016l";
-    stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
-    if (traits_.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
-    stop += "\x1b[?1049l";
+    const std::string stop = protocol_stop_sequence(protocol_modes());
     std::memcpy(g_restore.stop, stop.data(), stop.size());
     g_restore.stop_len = stop.size();
 
@@ -386,11 +408,7 @@ bool TerminalPlatform::start(std::string& error) {
 }
 
 void TerminalPlatform::enter_modes() {
-    std::string start = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[?1002h\x1b[?1006h";
-    if (sgr_pixels_) start += "\x1b[?1016h";  // after 1006: the last encoding set wins
-    // The kitty flags after the alternate screen: each screen keeps its own.
-    if (kitty_keyboard_) start += "\x1b[>31u";
-    if (modify_other_keys_) start += "\x1b[>4;2m";
+    const std::string start = protocol_start_sequence(protocol_modes());
     write_all(out_fd_, start.data(), start.size());
     output_.invalidate();
 }

@@ -48,6 +48,28 @@ TEST(TerminalTraits, FromTheEnvironment) {
     }
 }
 
+// Alt+key as ESC and the key is asked for wherever modifyOtherKeys is, and
+// under every TERM that knows private modes (TERM=linux inside xterm too);
+// the stop sequence gives it back.
+TEST(TerminalTraits, MetaSendsEscapeWhereverTermAllows) {
+    for (const char* term : {"linux", "xterm", "xterm-256color", "vt100", "screen", "foot"}) {
+        SCOPED_TRACE(term);
+        const TerminalTraits t = terminal_traits(term, "", false);
+        EXPECT_TRUE(t.meta_sends_escape);
+        ProtocolModes m;
+        m.linux_console = t.linux_console;
+        m.meta_sends_escape = t.meta_sends_escape;
+        EXPECT_NE(protocol_start_sequence(m).find("\x1b[?1036h"), std::string::npos);
+        const std::string stop = protocol_stop_sequence(m);
+        EXPECT_EQ(stop.rfind("\x1b[?1036l", 0), 0u) << "undone first, as it was set last";
+        EXPECT_EQ(stop.substr(stop.size() - 8), "\x1b[?1049l");
+    }
+    for (const char* term : {"dumb", "", "vt52"}) EXPECT_FALSE(terminal_traits(term, "", false).meta_sends_escape);
+    ProtocolModes plain;
+    EXPECT_EQ(protocol_start_sequence(plain).find("1036"), std::string::npos);
+    EXPECT_EQ(protocol_stop_sequence(plain).find("1036"), std::string::npos);
+}
+
 TEST(TerminalTraits, AdapterFollowsTheRows) {
     EXPECT_EQ(adapter_for_terminal(24, false), AdapterClass::Cga);
     EXPECT_EQ(adapter_for_terminal(42, false), AdapterClass::Cga);
