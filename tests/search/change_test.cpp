@@ -85,6 +85,23 @@ TEST(ChangeAll, ReplacesEveryOccurrenceFromTheCursorInTheMatchsCase) {
     }
 }
 
+// "Working......" reaches the terminal before the first change is made.
+TEST(ChangeAll, WorkingIsShownBeforeTheRunStarts) {
+    EditorHarness h;
+    h.write_file("t.txt", "a a a");
+    HeadlessPlatform& p = h.platform();
+    bool shown_before = false;
+    p.on_present = [&] {
+        if (h.screen().find("Working......") != std::string::npos && h.text() == "a a a") shown_before = true;
+    };
+    change_dialog(p, "a", "b");
+    p.key(ENTER);  // All
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.text(), "b b b");
+    EXPECT_TRUE(shown_before);
+}
+
 // Verify: Ctrl+C, the strings, Tab from All to Verify, Enter.
 void verify_dialog(HeadlessPlatform& p, const std::string& find, const std::string& change) {
     change_dialog(p, find, change);
