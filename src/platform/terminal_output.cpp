@@ -112,16 +112,30 @@ void TerminalOutput::set_options(const OutputOptions& options) {
         bg_sgr_[c] = bg;
     }
     for (int b = 0; b < 256; ++b) {
-        std::string utf8;
-        append_utf8(utf8, code_page_to_unicode(std::uint8_t(b), options_.code_page));
         Glyph& g = glyph_[std::size_t(b)];
-        g.size = std::uint8_t(utf8.size() < sizeof g.bytes ? utf8.size() : sizeof g.bytes);
-        for (std::size_t i = 0; i < g.size; ++i) g.bytes[i] = utf8[i];
-        g.blank = utf8 == " ";
+        if (charset_.utf8) {
+            std::string utf8;
+            append_utf8(utf8, code_page_to_unicode(std::uint8_t(b), options_.code_page));
+            g.size = std::uint8_t(utf8.size() < sizeof g.bytes ? utf8.size() : sizeof g.bytes);
+            for (std::size_t i = 0; i < g.size; ++i) g.bytes[i] = utf8[i];
+            g.blank = utf8 == " ";
+            g.dec = false;
+        } else {
+            const NarrowGlyph n = narrow_glyph(std::uint8_t(b), options_.code_page, charset_);
+            g.bytes[0] = char(n.byte);
+            g.size = 1;
+            g.dec = n.dec;
+            g.blank = n.byte == ' ' && !n.dec;
+        }
         invisible_[std::size_t(b)] = invisible(std::uint8_t(b));
         rendition_of_[std::size_t(b)] = rendition(std::uint8_t(b));
     }
     valid_ = false;
+}
+
+void TerminalOutput::set_charset(const TerminalCharset& charset) {
+    charset_ = charset;
+    set_options(options_);
 }
 
 void TerminalOutput::set_terminal_size(int cols, int rows) {
@@ -284,7 +298,8 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
                 bool again = rewrite && col - from_col <= 4;
                 for (int c = from_col; c < col && again; ++c) {
                     const Cell& cell = text.at(row, c);
-                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1;
+                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1 &&
+                            glyph_of(cell).dec == shifted_in_;
                 }
                 if (again) {
                     for (int c = from_col; c < col; ++c) {
@@ -577,6 +592,8 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         // Too small for the grid: one line that says so, and nothing else.
         if (notice_shown_ && notice_for_rows_ == rows) return out;
         out += "\x1b[0m\x1b[2J";
+        if (!charset_.utf8) out += '\x0f';  // the notice is plain text
+        shifted_in_ = false;
         int line_row = 0;
         for (const std::string& line : small_terminal_notice(rows, term_cols_, term_rows_)) {
             out += "\x1b[";
@@ -598,6 +615,9 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     std::string body;
     if (full) {
         body += "\x1b[0m\x1b[2J";
+        // What the terminal was left shifted to is not known.
+        if (!charset_.utf8) body += '\x0f';
+        shifted_in_ = false;
         rendition_known_ = true;
         current_ = Rendition{};
         cur_row_ = cur_col_ = -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace tdx {
@@ -39,6 +40,10 @@ public:
     // New options or a new terminal size make the next frame a whole redraw.
     void set_options(const OutputOptions& options);
     void set_terminal_size(int cols, int rows);
+    // The terminal's character set (UTF-8 unless told). Where it is not UTF-8,
+    // lines and blocks are drawn from the DEC special graphics set, which the
+    // start sequence designates as G1, shifted in (SO) and out (SI) around them.
+    void set_charset(const TerminalCharset& charset);
     // The terminal's picture is unknown (start, resume, resize): redraw it whole.
     void invalidate() { valid_ = false; }
 
@@ -83,16 +88,21 @@ private:
     // `stale_rows` marks the row that then holds nothing known.
     void scroll_rows_if_cheaper(std::string& out, const TextMemory& text, int rows,
                                 std::array<bool, MAX_SCREEN_ROWS>& stale_rows);
-    struct Glyph {  // a code page byte as UTF-8
+    struct Glyph {  // a code page byte as the terminal's characters
         char bytes[4];
         std::uint8_t size;
         bool blank;
+        bool dec;  // a byte of the DEC graphics set: sent while it is shifted in
     };
     // What a cell shows: its character's glyph, or a blank where the
     // attribute hides it.
     const Glyph& glyph_of(const Cell& cell) const { return glyph_[invisible_[cell.attr] ? ' ' : cell.ch]; }
     void put_glyph(std::string& out, const Cell& cell) {
         const Glyph& g = glyph_of(cell);
+        if (g.dec != shifted_in_) {
+            out += g.dec ? '\x0e' : '\x0f';
+            shifted_in_ = g.dec;
+        }
         out.append(g.bytes, g.size);
     }
     bool blank(const Cell& cell) const { return glyph_of(cell).blank; }
@@ -107,6 +117,7 @@ private:
     std::array<bool, 256> invisible_{};
 
     OutputOptions options_;
+    TerminalCharset charset_;
     std::array<std::string, 16> fg_sgr_;  // SGR parameters of each colour
     std::array<std::string, 16> bg_sgr_;
     int term_cols_ = 0, term_rows_ = 0;   // 0: unknown, taken as large enough
@@ -126,6 +137,7 @@ private:
     Rendition current_{};
     Rendition common_{};  // the rendition of most of this frame's cells
     bool cursor_visible_ = true;       // terminals start with a visible cursor
+    bool shifted_in_ = false;          // the DEC graphics set is in use (after SO)
 };
 
 }  // namespace tdx

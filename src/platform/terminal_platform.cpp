@@ -3,6 +3,7 @@
 #include "platform/terminal_platform.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
 #include <linux/tiocl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -53,8 +55,23 @@ TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm
     return t;
 }
 
+std::string locale_codeset() {
+    // The environment's LC_CTYPE, read and then put back: nothing else in the
+    // editor depends on the C library's locale.
+    const char* was = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = was ? was : "C";
+    std::string codeset;
+    if (std::setlocale(LC_CTYPE, "")) {
+        const char* c = ::nl_langinfo(CODESET);
+        codeset = c ? c : "";
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return codeset;
+}
+
 std::string protocol_start_sequence(const ProtocolModes& m) {
     std::string start = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[?1002h\x1b[?1006h";
+    if (m.dec_graphics) start += "\x1b)0";  // G1: the DEC special graphics set
     if (m.sgr_pixels) start += "\x1b[?1016h";  // after 1006: the last encoding set wins
     // The kitty flags after the alternate screen: each screen keeps its own.
     if (m.kitty_keyboard) start += "\x1b[>31u";
@@ -71,6 +88,7 @@ std::string protocol_stop_sequence(const ProtocolModes& m) {
     if (m.sgr_pixels) stop += "\x1b[?1016l";
     stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
     if (m.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
+    if (m.dec_graphics) stop += "\x0f\x1b)B";  // G0 in use, G1 back to ASCII
     stop += "\x1b[?1049l";
     return stop;
 }
@@ -244,7 +262,7 @@ private:
     ProtocolModes protocol_modes() const {
         return ProtocolModes{kitty_keyboard_, modify_other_keys_,
                              modify_other_keys_ || traits_.meta_sends_escape, sgr_pixels_,
-                             traits_.linux_console};
+                             traits_.linux_console, !charset_.utf8};
     }
     void read_size();
     void decode(std::string_view bytes);
@@ -280,6 +298,7 @@ private:
     std::uint8_t console_flags_ = 0;
     KeyboardAbilities abilities_{};
     int code_page_ = 437;
+    TerminalCharset charset_;  // the locale's: UTF-8, or one byte a character
     bool terminating_ = false;
     bool started_ = false;  // the start sequence is out: Ctrl+Z may suspend
 
@@ -309,6 +328,7 @@ bool TerminalPlatform::start(std::string& error) {
         error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
         return false;
     }
+    charset_ = terminal_charset(locale_codeset());
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
     const char* no_color = std::getenv("NO_COLOR");
@@ -384,6 +404,7 @@ bool TerminalPlatform::start(std::string& error) {
 
     DecoderConfig config;
     config.code_page = code_page_;
+    config.charset = charset_;
     config.kitty_keyboard = kitty_keyboard_;
     config.f10_is_alt_tap = !abilities_.bare_alt;
     config.external_modifiers = console_state_;
@@ -396,6 +417,7 @@ bool TerminalPlatform::start(std::string& error) {
     out.erase_in_colour = traits_.erase_in_colour;
     out.synchronized = replies_.sync_output_mode == 1 || replies_.sync_output_mode == 2;
     output_.set_options(out);
+    output_.set_charset(charset_);
 
     // The stop sequence undoes the start sequence, last step first.
     const std::string stop = protocol_stop_sequence(protocol_modes());

@@ -44,7 +44,11 @@ struct ProtocolModes {
     bool meta_sends_escape = false;  // Alt+key as ESC and the key (mode 1036)
     bool sgr_pixels = false;         // SGR mouse reports in pixels (mode 1016)
     bool linux_console = false;      // no alternate screen: clear it at exit
+    bool dec_graphics = false;       // G1 is the DEC special graphics set (not UTF-8)
 };
+// The codeset of the environment's locale (LC_ALL, LC_CTYPE, LANG), as
+// nl_langinfo(CODESET) names it; the C library's locale is left as it was.
+std::string locale_codeset();
 // The bytes that set them up, and the bytes that undo them, last step first.
 std::string protocol_start_sequence(const ProtocolModes& m);
 std::string protocol_stop_sequence(const ProtocolModes& m);

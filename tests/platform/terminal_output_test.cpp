@@ -53,6 +53,11 @@ struct TermModel {
     bool cursor_visible = true;
     int top = 0, bottom = -1;  // the scroll region; bottom -1: the last row
     Sgr state;
+    // Not UTF-8: one byte a character in `charset`; SO shifts to G1, which
+    // ESC ) 0 makes the DEC special graphics set.
+    bool utf8 = true;
+    TerminalCharset charset;
+    bool g1_graphics = false, shifted = false;
 
     TermModel(int c, int r) : cols(c), rows(r), cells(std::size_t(c * r)) {}
     ModelCell& at(int r, int c) { return cells[std::size_t(r * cols + c)]; }
@@ -99,6 +104,12 @@ struct TermModel {
             const auto b = static_cast<std::uint8_t>(bytes[i]);
             if (b == 0x1B) {
                 ASSERT_LT(i + 1, bytes.size());
+                if (bytes[i + 1] == ')') {  // designates G1
+                    ASSERT_LT(i + 2, bytes.size());
+                    g1_graphics = bytes[i + 2] == '0';
+                    i += 3;
+                    continue;
+                }
                 if (bytes[i + 1] == 'M') {  // reverse index
                     if (row == top) scroll_region(-1);
                     else row = clamp(row - 1, 0, rows - 1);
@@ -188,12 +199,27 @@ struct TermModel {
                 pending_wrap = false, ++i;
                 continue;
             }
+            if (b == 0x0E || b == 0x0F) {
+                ASSERT_FALSE(utf8) << "no shifts in UTF-8";
+                shifted = b == 0x0E, ++i;
+                continue;
+            }
             ASSERT_GE(b, 0x20) << "no other control bytes are expected";
             char32_t cp = b;
-            int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-            if (extra) cp = b & (0x3F >> extra);
-            for (int n = 1; n <= extra; ++n) cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + n]) & 0x3F);
-            i += 1 + extra;
+            if (!utf8) {
+                ++i;
+                if (b >= 0x80) {
+                    cp = charset.high[b - 0x80];
+                    ASSERT_NE(cp, 0u) << "a byte the terminal's set lacks";
+                } else if (shifted && g1_graphics && b >= 0x5F) {
+                    cp = dec_graphics_to_unicode(b);
+                }
+            } else {
+                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+                if (extra) cp = b & (0x3F >> extra);
+                for (int n = 1; n <= extra; ++n) cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + n]) & 0x3F);
+                i += 1 + extra;
+            }
             if (pending_wrap) {
                 col = 0, row = clamp(row + 1, 0, rows - 1), pending_wrap = false;
             }
@@ -228,12 +254,20 @@ bool expected_sgr(std::uint8_t attr, ColorMode mode, TermModel::Sgr& want) {
     }
 }
 
+// What a terminal in this charset shows for a code page byte.
+char32_t shown_glyph(std::uint8_t ch, const TermModel& term) {
+    if (term.utf8) return code_page_to_unicode(ch);
+    const NarrowGlyph n = narrow_glyph(ch, 437, term.charset);
+    if (n.dec) return dec_graphics_to_unicode(n.byte);
+    return n.byte < 0x80 ? char32_t(n.byte) : term.charset.high[n.byte - 0x80];
+}
+
 void expect_terminal_shows(TermModel& term, const TextMemory& text, int rows, ColorMode mode) {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell cell = text.at(r, c);
             const bool blank = mode == ColorMode::Mono && (cell.attr & 0x77) == 0;
-            const char32_t glyph = blank ? U' ' : code_page_to_unicode(cell.ch);
+            const char32_t glyph = blank ? U' ' : shown_glyph(cell.ch, term);
             ASSERT_EQ(term.at(r, c).ch, glyph) << "row " << r << " col " << c;
             TermModel::Sgr want;
             if (expected_sgr(cell.attr, mode, want)) {
@@ -475,6 +509,33 @@ TEST(TerminalOutput, SmallTerminalShowsOnlyANotice) {
     term.play(enc.render(t, 25, 3, 3));
     expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
     EXPECT_TRUE(term.cursor_visible);
+}
+
+// A terminal that is not in UTF-8: Latin-1 letters as their bytes, lines and
+// blocks from the DEC graphics set, the rest as ASCII; only bytes the
+// terminal's set has are sent.
+TEST(TerminalOutput, TerminalsNotInUtf8) {
+    for (const char* codeset : {"ISO-8859-1", "ANSI_X3.4-1968"}) {
+        SCOPED_TRACE(codeset);
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+        enc.set_charset(terminal_charset(codeset));
+        enc.set_terminal_size(80, 25);
+        TermModel term(80, 25);
+        term.utf8 = false;
+        term.charset = terminal_charset(codeset);
+        term.g1_graphics = true;  // as the start sequence leaves it
+        TextMemory t = blank_screen();
+        const std::uint8_t line[] = {0xC9, 0xCD, 0xBB, 'a', 0x82, 0x9C, 0xB0, 0xDB, 0x1B, 0xB3, 0x00, 0xF8};
+        std::mt19937 rng(5);
+        for (int frame = 0; frame < 60; ++frame) {
+            for (int e = int(rng() % 30); e > 0; --e)
+                t.at(int(rng() % 25), int(rng() % 80)) = Cell{line[rng() % std::size(line)], std::uint8_t(rng() % 2 ? 0x07 : 0x1E)};
+            const std::string out = enc.render(t, 25, 99, 0);
+            term.play(out);
+            expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 // Random edits, frame after frame, in every colour mode: the model of the
