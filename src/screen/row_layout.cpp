@@ -193,22 +193,86 @@ void compute_next_row_start(Editor& ed, int n) {
     d.row_start[n + 1] = next_row_start(ed.text, d, d.row_start[n], row_params(ed));
 }
 
+namespace {
+
+// Drops the checkpoints that a change of the text at or after `low` may have
+// moved: a row start depends on the bytes before it and on a row's width of
+// bytes after it.
+void drop_changed_checkpoints(RowCheckpoints& cp, TextPos low) {
+    if (low == NULL_POS || cp.paragraph == NULL_POS) return;
+    const TextPos cut = low < MAX_WRAP_WIDTH + 8 ? 0 : low - (MAX_WRAP_WIDTH + 8);
+    if (cp.paragraph >= cut) {
+        cp = RowCheckpoints{};
+        return;
+    }
+    while (!cp.starts.empty() && cp.starts.back() >= cut) cp.starts.pop_back();
+}
+
+// The checkpoints of the paragraph that starts at `line`, made to reach within
+// CHECKPOINT_SPACING of `first` (a position in it).
+const std::vector<TextPos>& checkpoints_up_to(RowCheckpoints& cp, const TextStore& s, const Document& d,
+                                              TextPos line, TextPos first, const RowParams& params) {
+    if (cp.paragraph != line || !(cp.params == params) || cp.starts.empty()) {
+        cp = RowCheckpoints{};
+        cp.paragraph = line;
+        cp.params = params;
+        cp.starts.push_back(line);
+    }
+    TextPos r = cp.starts.back();
+    while (r + CHECKPOINT_SPACING < first) {
+        const TextPos mark = r + CHECKPOINT_SPACING;
+        while (r < mark) {
+            const TextPos next = next_row_start(s, d, r, params);
+            if (next >= first || next <= r) return cp.starts;
+            r = next;
+        }
+        cp.starts.push_back(r);
+    }
+    return cp.starts;
+}
+
+// Appends the row starts of [from, to) to `back` in decreasing order.
+void rows_backwards(const TextStore& s, const Document& d, TextPos from, TextPos to, const RowParams& params,
+                    std::vector<TextPos>& back) {
+    std::vector<TextPos> rows;
+    for (TextPos r = from; r < to; r = next_row_start(s, d, r, params)) rows.push_back(r);
+    back.insert(back.end(), rows.rbegin(), rows.rend());
+}
+
+}  // namespace
+
 bool scroll_back_rows(Editor& ed, int k) {
     Document& d = ed.doc();
     const TextStore& s = ed.text;
     const RowParams params = row_params(ed);
+    const TextPos low = ed.text.arena.take_lowest_change();
+    for (RowCheckpoints& cp : ed.window.row_checkpoints) drop_changed_checkpoints(cp, low);
+    RowCheckpoints& checkpoints = ed.window.row_checkpoints[ed.text.current_doc == 2 ? 1 : 0];
+
     TextPos first = std::min(d.row_start[1], d.text_end + 1);
     if (first <= d.text_start) return false;
     if (k < 1) k = 1;
 
-    std::int64_t total = 0;
-    TextPos line = first;
+    // The row starts before `first`, nearest first, until the k-th and the
+    // one above it are known: paragraph by paragraph, and inside a long one
+    // from checkpoint to checkpoint.
+    std::vector<TextPos> back;
+    const std::size_t need = std::size_t(k) + 1;
     for (;;) {
-        line = paragraph_start_before(s, d, first);
-        std::int64_t count = 0;
-        for (TextPos r = line; r < first; r = next_row_start(s, d, r, params)) ++count;
-        total += count;
-        if (total > k) break;
+        const TextPos line = paragraph_start_before(s, d, first);
+        if (first - line < 2 * CHECKPOINT_SPACING) {
+            rows_backwards(s, d, line, first, params, back);
+        } else {
+            const std::vector<TextPos>& cps = checkpoints_up_to(checkpoints, s, d, line, first, params);
+            std::size_t i = std::size_t(std::upper_bound(cps.begin(), cps.end(), first - 1) - cps.begin());
+            TextPos end = first;
+            while (i > 0 && back.size() < need) {
+                --i;
+                rows_backwards(s, d, cps[i], end, params, back);
+                end = cps[i];
+            }
+        }
+        if (back.size() >= need) break;
         first = line;
         if (first == d.text_start) {
             // Fewer than k rows lie above: the window stops at the text's start.
@@ -216,14 +280,8 @@ bool scroll_back_rows(Editor& ed, int k) {
             return true;
         }
     }
-    TextPos above = line;
-    TextPos top = line;
-    for (std::int64_t e = total - k; e > 0; --e) {
-        above = top;
-        top = next_row_start(s, d, above, params);
-    }
-    d.row_start[0] = above;
-    d.row_start[1] = top;
+    d.row_start[1] = back[std::size_t(k) - 1];
+    d.row_start[0] = back[std::size_t(k)];
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/text_arena.h"
 
@@ -17,7 +18,20 @@ struct RowParams {
     std::uint8_t tab_width = 8;
     std::uint8_t last_view_column = 77;  // L when wrapping at screen width
     std::uint8_t word_wrap = 0;          // 0 screen width, 1 print width, 2 column 250
+    bool operator==(const RowParams&) const = default;
 };
+
+// Row starts remembered inside one long paragraph, so that stepping back over
+// rows re-wraps from the nearest one instead of from the paragraph's start.
+// Each is a row start the break rule gives from the paragraph's start; they
+// hold while the text before them (and the rule's parameters) stay the same.
+struct RowCheckpoints {
+    TextPos paragraph = NULL_POS;  // the paragraph's start; NULL_POS: none kept
+    RowParams params;
+    std::vector<TextPos> starts;   // increasing, the first is `paragraph`
+};
+// A paragraph at least this long keeps checkpoints, about this far apart.
+constexpr TextPos CHECKPOINT_SPACING = 16 * 1024;
 
 // The widest a row may be cut at: wrapping "at column 250" and the 8-bit print
 // width both stop here.

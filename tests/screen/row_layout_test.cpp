@@ -2,6 +2,9 @@
 // width, print width and column 250; stepping back over rows; cells to positions.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 #include "screen/window_fixture.h"
 
 namespace tdx {
@@ -193,6 +196,54 @@ TEST(ScrollBackRows, FromTheEndAndAtTheTop) {
     EXPECT_FALSE(scroll_back_rows(f.ed, 3));
     EXPECT_EQ(d.row_start[1], d.text_start);
     EXPECT_EQ(d.row_start[2], 12345u);
+}
+
+// Long paragraphs keep checkpoints of their rows; stepping back must give
+// exactly the rows laid out from the text's start, after edits before, inside
+// and after the checkpoints and after a change of the wrap width.
+TEST(ScrollBackRows, LongParagraphsGiveTheSameRowsAfterEdits) {
+    WindowFixture f(4 << 20);
+    std::mt19937 rng(7);
+    std::string text;
+    const char* words[] = {"a", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog,", "\t", "  "};
+    while (text.size() < 150000) text += std::string(words[rng() % std::size(words)]) + " ";
+    const TextPos unbroken = text.size() + 2;  // a paragraph without a blank: no row ever falls in step again
+    text += "\r\n" + std::string(150000, 'x') + "\r\nshort\r\n";
+    while (text.size() < 400000) text += std::string(words[rng() % std::size(words)]) + " ";
+    f.load(text);
+    Document& d = f.doc();
+    for (int round = 0; round < 160; ++round) {
+        SCOPED_TRACE(round);
+        // An edit somewhere, now and then.
+        // The first rounds stay in the unbroken paragraph, so that its
+        // checkpoints are used again after each edit.
+        const bool stay = round < 60;
+        if (round % 3 == 1) {
+            d.cursor = d.text_start + (stay || rng() % 2 ? unbroken + rng() % 140000 : rng() % (d.text_end - d.text_start));
+            switch (rng() % (stay ? 2 : 4) + (stay && rng() % 3 == 0 ? 3 : 0)) {
+            case 0: ASSERT_TRUE(f.ed.text.insert_byte(std::uint8_t("ab \t"[rng() % 4]))); break;
+            case 1: f.ed.text.delete_byte_before_cursor(); break;
+            case 2: ASSERT_TRUE(f.ed.text.insert_block({reinterpret_cast<const std::uint8_t*>("\r\n"), 2})); break;
+            default: f.ed.text.arena.set_byte(d.cursor, 'z'); break;
+            }
+        }
+        if (round == 80) f.ed.window.wrap_width = 60;
+        if (round == 120) f.ed.settings.tab_width = 4;
+        std::vector<TextPos> starts;
+        for (TextPos p = d.text_start; p <= d.text_end; p = next_row_start(f.ed.text, d, p, row_params(f.ed)))
+            starts.push_back(p);
+        // Often a row of the unbroken paragraph, after its first checkpoints.
+        const auto in_unbroken = std::lower_bound(starts.begin(), starts.end(), d.text_start + unbroken + 100000);
+        const std::size_t i = round % 5 == 0 && !stay ? starts.size()
+                              : stay || round % 2 == 0 ? std::size_t(in_unbroken - starts.begin()) + rng() % 100
+                                               : 1 + rng() % (starts.size() - 1);
+        const int k = std::array{1, 2, 23, 300}[rng() % 4];
+        d.row_start[1] = i == starts.size() ? d.text_end + 1 : starts[i];
+        ASSERT_TRUE(scroll_back_rows(f.ed, k));
+        const std::size_t target = i > std::size_t(k) ? i - std::size_t(k) : 0;
+        ASSERT_EQ(d.row_start[1], starts[target]) << "row " << i << " back " << k;
+        ASSERT_EQ(d.row_start[0], target > 0 ? starts[target - 1] : d.text_start);
+    }
 }
 
 TEST(LastTextRow, FindsTheRowOfTheEndMark) {
