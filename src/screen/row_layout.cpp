@@ -4,6 +4,8 @@
 // line that precedes it), and mapping a window cell to a text position.
 #include "screen/row_layout.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "screen/screen_output.h"
@@ -156,8 +158,33 @@ TextPos paragraph_start_before(const TextStore& store, const Document& doc, Text
     TextPos p = std::min(pos, doc.text_end + 1);
     if (p <= first) return first;
     p -= TextPos(line_break_before(store, first, p));
-    while (p > first && !line_break_before(store, first, p)) --p;
-    return p;
+    if (p < first + 2) return first;
+    // The last line break [q, q + 1] with q + 2 <= p: CR and LF bytes are
+    // looked for in memory, a span at a time from the end (a paragraph may
+    // be the whole text).
+    struct Span {
+        const std::uint8_t* bytes;
+        std::size_t length;
+        TextPos logical;
+    };
+    std::vector<Span> spans;
+    TextPos at = first;
+    store.arena.for_each_span(first, p - 1, [&](const std::uint8_t* b, std::size_t n) {
+        spans.push_back(Span{b, n, at});
+        at += n;
+    });
+    for (auto s = spans.rbegin(); s != spans.rend(); ++s) {
+        std::size_t n = s->length;
+        while (n > 0) {
+            const auto* cr = static_cast<const std::uint8_t*>(::memrchr(s->bytes, CR, n));
+            const auto* lf = static_cast<const std::uint8_t*>(::memrchr(s->bytes, LF, n));
+            if (!cr && !lf) break;
+            const std::size_t offset = std::size_t(std::max(cr ? cr - s->bytes : 0, lf ? lf - s->bytes : 0));
+            if (store.is_line_break(s->logical + offset)) return s->logical + offset + 2;
+            n = offset;
+        }
+    }
+    return first;
 }
 
 // ---- the current document's window ------------------------------------------
@@ -206,6 +233,21 @@ void drop_changed_checkpoints(RowCheckpoints& cp, TextPos low) {
         return;
     }
     while (!cp.starts.empty() && cp.starts.back() >= cut) cp.starts.pop_back();
+    cp.unbroken_to = std::min(cp.unbroken_to, cut);
+}
+
+// The start of the paragraph that holds the byte before `first`, as
+// paragraph_start_before gives it, without the search where the checkpoints'
+// paragraph is known to reach that far.
+TextPos paragraph_of(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos first) {
+    if (cp.paragraph != NULL_POS && first > cp.paragraph && first <= cp.unbroken_to) return cp.paragraph;
+    const TextPos line = paragraph_start_before(s, d, first);
+    if (line == cp.paragraph) {
+        // No line break in [line, first) but one that ends right at `first`.
+        const TextPos end = first - TextPos(line_break_before(s, line, first));
+        cp.unbroken_to = std::max(cp.unbroken_to, end);
+    }
+    return line;
 }
 
 // The checkpoints of the paragraph that starts at `line`, made to reach within
@@ -217,6 +259,7 @@ const std::vector<TextPos>& checkpoints_up_to(RowCheckpoints& cp, const TextStor
         cp.paragraph = line;
         cp.params = params;
         cp.starts.push_back(line);
+        cp.unbroken_to = first - TextPos(line_break_before(s, line, first));
     }
     TextPos r = cp.starts.back();
     while (r + CHECKPOINT_SPACING < first) {
@@ -259,7 +302,7 @@ bool scroll_back_rows(Editor& ed, int k) {
     std::vector<TextPos> back;
     const std::size_t need = std::size_t(k) + 1;
     for (;;) {
-        const TextPos line = paragraph_start_before(s, d, first);
+        const TextPos line = paragraph_of(checkpoints, s, d, first);
         if (first - line < 2 * CHECKPOINT_SPACING) {
             rows_backwards(s, d, line, first, params, back);
         } else {

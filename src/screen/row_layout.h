@@ -29,6 +29,9 @@ struct RowCheckpoints {
     TextPos paragraph = NULL_POS;  // the paragraph's start; NULL_POS: none kept
     RowParams params;
     std::vector<TextPos> starts;   // increasing, the first is `paragraph`
+    // No line break lies in [paragraph, unbroken_to): every position up to
+    // there is in this paragraph.
+    TextPos unbroken_to = 0;
 };
 // A paragraph at least this long keeps checkpoints, about this far apart.
 constexpr TextPos CHECKPOINT_SPACING = 16 * 1024;
