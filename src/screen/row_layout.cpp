@@ -73,7 +73,94 @@ int text_column_of(const TextStore& store, const Document& doc, TextPos start, T
     return col;
 }
 
+namespace {
+
+bool is_break_pair(std::uint8_t a, std::uint8_t b) { return (a == CR && b == LF) || (a == LF && b == CR); }
+
+// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units,
+// a line break's second byte, and as many absorbed blanks and a line break.
+constexpr TextPos ROW_REACH = 2 * MAX_WRAP_WIDTH + 16;
+
+// The rule over plain memory, for a row whose reach lies in one stretch of
+// the arena before the end mark: the same steps as next_row_start_by_bytes.
+TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params) {
+    const int width = std::min<int>(params.wrap_width, MAX_WRAP_WIDTH);
+    const int tab_width = safe_tab_width(params.tab_width);
+    int col = 0;
+    std::size_t candidate = 0, next = 0;
+    for (std::size_t q = 0;;) {
+        std::size_t length = 1;
+        const std::uint8_t c = b[q];
+        if (c > SPACE) {
+            col += 1;
+        } else if (c == SPACE) {
+            candidate = q;
+            col += 1;
+        } else if (c == FORM_FEED) {
+            next = q;
+            break;
+        } else if (is_break_pair(c, b[q + 1])) {
+            if (col < width) return p + q + 2;
+            candidate = q;
+            col += 2;
+            length = 2;
+        } else if (c == TAB) {
+            candidate = q;
+            col += tab_width - col % tab_width;
+        } else {
+            candidate = q;
+            col += 2;
+        }
+        if (col > width) {
+            if (candidate == q || candidate == 0) next = q == 0 ? length : q;
+            else next = candidate + 1;
+            break;
+        }
+        q += length;
+    }
+    if (next >= 2 && is_break_pair(b[next - 2], b[next - 1])) return p + next;
+    // The row's width as row_width counts it (a line break is one cell).
+    int cells = 0;
+    for (std::size_t q = 0; q < next;) {
+        const std::uint8_t c = b[q];
+        if (c >= SPACE) {
+            cells += 1, q += 1;
+        } else if (is_break_pair(c, b[q + 1])) {
+            cells += 1, q += 2;
+        } else if (c == TAB) {
+            cells += tab_width - cells % tab_width, q += 1;
+        } else {
+            cells += 2, q += 1;
+        }
+    }
+    int w = cells == 0 ? 255 : std::min(cells - 1, 255);
+    const int limit = params.word_wrap == 0 ? params.last_view_column : MAX_WRAP_WIDTH;
+    while (w < limit) {
+        if (b[next] == SPACE) {
+            ++next;
+            ++w;
+            continue;
+        }
+        if (is_break_pair(b[next], b[next + 1])) next += 2;
+        break;
+    }
+    return p + next;
+}
+
+}  // namespace
+
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params) {
+    // Most rows lie in one stretch of memory well before the end mark: they
+    // are cut there without the byte-by-byte look-ups.
+    if (p < doc.text_end && doc.text_end - p > ROW_REACH && store.byte_at(p) != FORM_FEED) {
+        const TextArena& a = store.arena;
+        const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
+        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params);
+    }
+    return next_row_start_by_bytes(store, doc, p, params);
+}
+
+TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, TextPos p, const RowParams& params) {
     // Rows below the end of the text are empty and all start at the same place.
     // (Tested before the form feed so that bytes past the end are never read.)
     if (p > doc.text_end) return p;

@@ -59,6 +59,10 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
 
 // The start of the row after the row that starts at `p` (steps 2-5 of the rule).
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);
+// The same rule a byte at a time through the store: what next_row_start does
+// near the gap and the end of the text, where a row's bytes are not in one
+// stretch of memory.
+TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);
 // Last column a row [start, next) occupies (display width - 1; 255 when empty).
 std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos start, TextPos next,
                        std::uint8_t tab_width);

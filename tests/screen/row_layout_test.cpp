@@ -81,6 +81,42 @@ TEST(BreakRule, CutsTextsIntoRows) {
     }
 }
 
+// Rows cut in memory (away from the gap and the end) are the rows the rule
+// gives a byte at a time: texts of every kind of byte, every setting.
+TEST(BreakRule, RowsCutInMemoryAreTheRowsCutByteByByte) {
+    std::mt19937 rng(3);
+    const char* pieces[] = {"word", "a", "  ", " ", "\t", "\r\n", "\n\r", "\f", "\x01", "\r", "\n",
+                            "longerwordwithoutanyblankinsideitatall", "\x1a"};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        WindowFixture f;
+        std::string text;
+        while (text.size() < 40000) {
+            const char* p = pieces[rng() % std::size(pieces)];
+            text += rng() % 7 == 0 ? std::string(std::size_t(rng() % 300), ' ') : std::string(p);
+        }
+        f.load(text);
+        Document& d = f.doc();
+        d.cursor = d.text_start + rng() % (d.text_end - d.text_start);
+        ASSERT_TRUE(f.ed.text.insert_byte('g'));  // the gap somewhere inside
+        RowParams params = row_params(f.ed);
+        params.wrap_width = std::uint8_t(std::array{77, 38, 250, 5, 1}[round % 5]);
+        params.word_wrap = std::uint8_t(round % 3);
+        params.tab_width = std::uint8_t(1 + round % 8);
+        params.last_view_column = std::uint8_t(round % 2 ? 77 : 38);
+        for (TextPos p = d.text_start; p <= d.text_end;) {
+            const TextPos next = next_row_start(f.ed.text, d, p, params);
+            ASSERT_EQ(next, next_row_start_by_bytes(f.ed.text, d, p, params)) << "row at " << p - d.text_start;
+            // And from a place that is no row start.
+            const TextPos q = p + rng() % 3;
+            if (q <= d.text_end) {
+                ASSERT_EQ(next_row_start(f.ed.text, d, q, params), next_row_start_by_bytes(f.ed.text, d, q, params));
+            }
+            p = next;
+        }
+    }
+}
+
 TEST(BreakRule, NeverReadsPastTheEndOfTheText) {
     // Rows beyond the end all start at the same place, even when the bytes
     // there (file 2's text) begin with a form feed.
