@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 
 #include "screen/screen_output.h"
 #include "startup/editor.h"
@@ -246,9 +247,11 @@ TextPos paragraph_start_before(const TextStore& store, const Document& doc, Text
     if (p <= first) return first;
     p -= TextPos(line_break_before(store, first, p));
     if (p < first + 2) return first;
-    // The last line break [q, q + 1] with q + 2 <= p: CR and LF bytes are
-    // looked for in memory, a span at a time from the end (a paragraph may
-    // be the whole text).
+    // The last line break [q, q + 1] with q + 2 <= p. Each holds an LF, so
+    // LF bytes are looked for in memory, a span at a time from the end (a
+    // paragraph may be the whole text); the last LF x in [first, p) ends
+    // the search unless neither [x, x + 1] nor [x - 1, x] is a line break
+    // (the LF of a CR LF may be the byte at p - 1).
     struct Span {
         const std::uint8_t* bytes;
         std::size_t length;
@@ -256,18 +259,19 @@ TextPos paragraph_start_before(const TextStore& store, const Document& doc, Text
     };
     std::vector<Span> spans;
     TextPos at = first;
-    store.arena.for_each_span(first, p - 1, [&](const std::uint8_t* b, std::size_t n) {
+    store.arena.for_each_span(first, p, [&](const std::uint8_t* b, std::size_t n) {
         spans.push_back(Span{b, n, at});
         at += n;
     });
-    for (auto s = spans.rbegin(); s != spans.rend(); ++s) {
-        std::size_t n = s->length;
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+        std::size_t n = span->length;
         while (n > 0) {
-            const auto* cr = static_cast<const std::uint8_t*>(::memrchr(s->bytes, CR, n));
-            const auto* lf = static_cast<const std::uint8_t*>(::memrchr(s->bytes, LF, n));
-            if (!cr && !lf) break;
-            const std::size_t offset = std::size_t(std::max(cr ? cr - s->bytes : 0, lf ? lf - s->bytes : 0));
-            if (store.is_line_break(s->logical + offset)) return s->logical + offset + 2;
+            const auto* lf = static_cast<const std::uint8_t*>(::memrchr(span->bytes, LF, n));
+            if (!lf) break;
+            const std::size_t offset = std::size_t(lf - span->bytes);
+            const TextPos x = span->logical + offset;
+            if (x + 2 <= p && store.is_line_break(x)) return x + 2;
+            if (x > first && store.is_line_break(x - 1)) return x + 1;
             n = offset;
         }
     }
@@ -337,28 +341,65 @@ TextPos paragraph_of(RowCheckpoints& cp, const TextStore& s, const Document& d, 
     return line;
 }
 
-// The checkpoints of the paragraph that starts at `line`, made to reach within
-// CHECKPOINT_SPACING of `first` (a position in it).
-const std::vector<TextPos>& checkpoints_up_to(RowCheckpoints& cp, const TextStore& s, const Document& d,
-                                              TextPos line, TextPos first, const RowParams& params) {
+// More bytes than the longest row holds (its units, a line break, and the
+// blanks and line break it takes in after a soft break).
+constexpr TextPos ROW_BYTES_BOUND = 4 * MAX_WRAP_WIDTH + 64;
+
+// A row start of the paragraph that starts at `line`, below `end` and, where
+// that can be had, within 2 * CHECKPOINT_SPACING of it; remembered.
+//
+// Some true row start lies among the positions [a, a + ROW_BYTES_BOUND)
+// (a at least a row above `line`). The rows cut from each of them run
+// together after a row or a few, as rows of a text with blanks do: a row
+// start that every one of those runs passes is on the true run too. Text
+// without blanks keeps each run's phase and they never meet: there the rows
+// are cut forwards from the nearest remembered row start.
+TextPos checkpoint_below(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos line, TextPos end,
+                         const RowParams& params) {
     if (cp.paragraph != line || !(cp.params == params) || cp.starts.empty()) {
         cp = RowCheckpoints{};
         cp.paragraph = line;
         cp.params = params;
         cp.starts.push_back(line);
-        cp.unbroken_to = first - TextPos(line_break_before(s, line, first));
+        cp.unbroken_to = end - TextPos(line_break_before(s, line, end));
     }
-    TextPos r = cp.starts.back();
-    while (r + CHECKPOINT_SPACING < first) {
-        const TextPos mark = r + CHECKPOINT_SPACING;
+    std::vector<TextPos>& v = cp.starts;
+    auto below = std::upper_bound(v.begin(), v.end(), end - 1);  // v[0] == line < end
+    TextPos c = *(below - 1);
+    if (end - c <= 2 * CHECKPOINT_SPACING) return c;
+
+    // Runs of a text with blanks meet within some kilobytes, mostly: from
+    // 64 KB above `end`, else from 1 MB.
+    for (const TextPos distance : {4 * CHECKPOINT_SPACING, 64 * CHECKPOINT_SPACING}) {
+        if (end - c <= distance) break;  // cutting forwards from c costs no more
+        const TextPos a = end - distance;
+        std::set<TextPos> runs;  // where each run has got to; runs that meet are one
+        for (TextPos x = a; x < a + ROW_BYTES_BOUND; ++x) runs.insert(next_row_start(s, d, x, params));
+        while (runs.size() > 1 && *runs.begin() < end) {
+            const TextPos r = *runs.begin();
+            const TextPos next = next_row_start(s, d, r, params);
+            if (next <= r) break;
+            runs.erase(runs.begin());
+            runs.insert(next);
+        }
+        if (runs.size() == 1 && *runs.begin() < end) {
+            const TextPos y = *runs.begin();
+            v.insert(std::upper_bound(v.begin(), v.end(), y), y);
+            return y;
+        }
+    }
+    for (;;) {
+        const TextPos mark = c + CHECKPOINT_SPACING;
+        if (mark + CHECKPOINT_SPACING >= end) return c;
+        TextPos r = c;
         while (r < mark) {
             const TextPos next = next_row_start(s, d, r, params);
-            if (next >= first || next <= r) return cp.starts;
+            if (next >= end || next <= r) return c;
             r = next;
         }
-        cp.starts.push_back(r);
+        v.insert(std::upper_bound(v.begin(), v.end(), r), r);
+        c = r;
     }
-    return cp.starts;
 }
 
 // Appends the row starts of [from, to) to `back` in decreasing order.
@@ -393,13 +434,12 @@ bool scroll_back_rows(Editor& ed, int k) {
         if (first - line < 2 * CHECKPOINT_SPACING) {
             rows_backwards(s, d, line, first, params, back);
         } else {
-            const std::vector<TextPos>& cps = checkpoints_up_to(checkpoints, s, d, line, first, params);
-            std::size_t i = std::size_t(std::upper_bound(cps.begin(), cps.end(), first - 1) - cps.begin());
             TextPos end = first;
-            while (i > 0 && back.size() < need) {
-                --i;
-                rows_backwards(s, d, cps[i], end, params, back);
-                end = cps[i];
+            while (end > line && back.size() < need) {
+                const TextPos c =
+                    end - line <= 2 * CHECKPOINT_SPACING ? line : checkpoint_below(checkpoints, s, d, line, end, params);
+                rows_backwards(s, d, c, end, params, back);
+                end = c;
             }
         }
         if (back.size() >= need) break;
