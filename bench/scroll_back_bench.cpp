@@ -100,8 +100,12 @@ int main() {
         std::uint64_t rows = 0;
         for (TextPos r = d.text_start; r <= d.text_end; r = next_row_start(ed.text, d, r, row_params(ed))) ++rows;
         rewrap_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        std::printf("100 MB single line: %llu rows; one re-wrap from the start %.1f ms\n",
-                    static_cast<unsigned long long>(rows), rewrap_ms);
+        const auto t1 = Clock::now();
+        const TextPos line = paragraph_start_before(ed.text, d, d.text_end + 1);
+        const double search_ms = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+        std::printf("100 MB single line: %llu rows; one re-wrap from the start %.1f ms; its start found in %.2f ms\n",
+                    static_cast<unsigned long long>(rows), rewrap_ms, search_ms);
+        if (line != d.text_start) std::printf("wrong paragraph start\n");
     });
 
     Timings t;

@@ -241,15 +241,16 @@ TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, Tex
     return next;
 }
 
-TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos) {
+TextPos paragraph_start_within(const TextStore& store, const Document& doc, TextPos pos, TextPos lowest) {
     const TextPos first = doc.text_start;
+    const TextPos from = std::max(lowest, first);
     TextPos p = std::min(pos, doc.text_end + 1);
     if (p <= first) return first;
     p -= TextPos(line_break_before(store, first, p));
     if (p < first + 2) return first;
     // The last line break [q, q + 1] with q + 2 <= p. Each holds an LF, so
     // LF bytes are looked for in memory, a span at a time from the end (a
-    // paragraph may be the whole text); the last LF x in [first, p) ends
+    // paragraph may be the whole text); the last LF x in [from, p) ends
     // the search unless neither [x, x + 1] nor [x - 1, x] is a line break
     // (the LF of a CR LF may be the byte at p - 1).
     struct Span {
@@ -258,8 +259,8 @@ TextPos paragraph_start_before(const TextStore& store, const Document& doc, Text
         TextPos logical;
     };
     std::vector<Span> spans;
-    TextPos at = first;
-    store.arena.for_each_span(first, p, [&](const std::uint8_t* b, std::size_t n) {
+    TextPos at = from;
+    store.arena.for_each_span(from, p, [&](const std::uint8_t* b, std::size_t n) {
         spans.push_back(Span{b, n, at});
         at += n;
     });
@@ -271,11 +272,15 @@ TextPos paragraph_start_before(const TextStore& store, const Document& doc, Text
             const std::size_t offset = std::size_t(lf - span->bytes);
             const TextPos x = span->logical + offset;
             if (x + 2 <= p && store.is_line_break(x)) return x + 2;
-            if (x > first && store.is_line_break(x - 1)) return x + 1;
+            if (x > first && store.is_line_break(x - 1)) return x + 1;  // (x - 1 may lie below `from`)
             n = offset;
         }
     }
-    return first;
+    return from == first ? first : NULL_POS;
+}
+
+TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos) {
+    return paragraph_start_within(store, doc, pos, doc.text_start);
 }
 
 // ---- the current document's window ------------------------------------------
@@ -317,9 +322,9 @@ namespace {
 // moved: a row start depends on the bytes before it and on a row's width of
 // bytes after it.
 void drop_changed_checkpoints(RowCheckpoints& cp, TextPos low) {
-    if (low == NULL_POS || cp.paragraph == NULL_POS) return;
+    if (low == NULL_POS || cp.floor == NULL_POS) return;
     const TextPos cut = low < MAX_WRAP_WIDTH + 8 ? 0 : low - (MAX_WRAP_WIDTH + 8);
-    if (cp.paragraph >= cut) {
+    if (cp.floor >= cut) {
         cp = RowCheckpoints{};
         return;
     }
@@ -327,16 +332,33 @@ void drop_changed_checkpoints(RowCheckpoints& cp, TextPos low) {
     cp.unbroken_to = std::min(cp.unbroken_to, cut);
 }
 
-// The start of the paragraph that holds the byte before `first`, as
-// paragraph_start_before gives it, without the search where the checkpoints'
-// paragraph is known to reach that far.
-TextPos paragraph_of(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos first) {
-    if (cp.paragraph != NULL_POS && first > cp.paragraph && first <= cp.unbroken_to) return cp.paragraph;
-    const TextPos line = paragraph_start_before(s, d, first);
-    if (line == cp.paragraph) {
-        // No line break in [line, first) but one that ends right at `first`.
-        const TextPos end = first - TextPos(line_break_before(s, line, first));
+// Where to look back for a paragraph's start before trusting that it lies
+// further up (a long paragraph's rows are then found without it).
+constexpr TextPos LOCAL_SEARCH = 128 * CHECKPOINT_SPACING;
+
+// The paragraph that holds the byte before `first`: its start (`known`), or
+// a place at or after its start and at least LOCAL_SEARCH above `first`.
+// Remembered with the checkpoints, which are dropped when it is another one.
+TextPos paragraph_of(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos first,
+                     const RowParams& params, bool& known) {
+    if (cp.floor != NULL_POS && cp.params == params && first > cp.floor && first <= cp.unbroken_to) {
+        known = cp.floor_is_start;
+        return cp.floor;
+    }
+    const TextPos end = first - TextPos(line_break_before(s, d.text_start, first));
+    const TextPos lowest = first > LOCAL_SEARCH ? first - LOCAL_SEARCH : 0;
+    TextPos line = paragraph_start_within(s, d, first, lowest);
+    known = line != NULL_POS;
+    if (!known) line = std::max(lowest, d.text_start);
+    if (cp.floor == line && cp.params == params) {
         cp.unbroken_to = std::max(cp.unbroken_to, end);
+    } else if (first - line >= 2 * CHECKPOINT_SPACING) {
+        cp = RowCheckpoints{};
+        cp.params = params;
+        cp.floor = line;
+        cp.floor_is_start = known;
+        cp.unbroken_to = end;
+        if (known) cp.starts.push_back(line);
     }
     return line;
 }
@@ -345,33 +367,28 @@ TextPos paragraph_of(RowCheckpoints& cp, const TextStore& s, const Document& d, 
 // blanks and line break it takes in after a soft break).
 constexpr TextPos ROW_BYTES_BOUND = 4 * MAX_WRAP_WIDTH + 64;
 
-// A row start of the paragraph that starts at `line`, below `end` and, where
-// that can be had, within 2 * CHECKPOINT_SPACING of it; remembered.
+// A row start of the long paragraph the checkpoints are kept for, below `end`
+// and, where that can be had, within 2 * CHECKPOINT_SPACING of it;
+// remembered. NULL_POS when the paragraph's start is needed and not known.
 //
 // Some true row start lies among the positions [a, a + ROW_BYTES_BOUND)
-// (a at least a row above `line`). The rows cut from each of them run
-// together after a row or a few, as rows of a text with blanks do: a row
-// start that every one of those runs passes is on the true run too. Text
-// without blanks keeps each run's phase and they never meet: there the rows
-// are cut forwards from the nearest remembered row start.
-TextPos checkpoint_below(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos line, TextPos end,
+// (a at or below the paragraph's start). The rows cut from each of them run
+// together after some rows, as rows of a text with blanks do: a row start
+// that every one of those runs passes is on the true run too. Text without
+// blanks keeps each run's phase and they never meet: there the rows are cut
+// forwards from the nearest remembered row start.
+TextPos checkpoint_below(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos end,
                          const RowParams& params) {
-    if (cp.paragraph != line || !(cp.params == params) || cp.starts.empty()) {
-        cp = RowCheckpoints{};
-        cp.paragraph = line;
-        cp.params = params;
-        cp.starts.push_back(line);
-        cp.unbroken_to = end - TextPos(line_break_before(s, line, end));
-    }
     std::vector<TextPos>& v = cp.starts;
-    auto below = std::upper_bound(v.begin(), v.end(), end - 1);  // v[0] == line < end
-    TextPos c = *(below - 1);
-    if (end - c <= 2 * CHECKPOINT_SPACING) return c;
+    const auto below = std::upper_bound(v.begin(), v.end(), end - 1);
+    TextPos c = below == v.begin() ? NULL_POS : *(below - 1);
+    if (c != NULL_POS && end - c <= 2 * CHECKPOINT_SPACING) return c;
 
     // Runs of a text with blanks meet within some kilobytes, mostly: from
     // 64 KB above `end`, else from 1 MB.
     for (const TextPos distance : {4 * CHECKPOINT_SPACING, 64 * CHECKPOINT_SPACING}) {
-        if (end - c <= distance) break;  // cutting forwards from c costs no more
+        if (c != NULL_POS && end - c <= distance) break;  // cutting forwards from c costs no more
+        if (end - cp.floor < distance) break;
         const TextPos a = end - distance;
         std::set<TextPos> runs;  // where each run has got to; runs that meet are one
         for (TextPos x = a; x < a + ROW_BYTES_BOUND; ++x) runs.insert(next_row_start(s, d, x, params));
@@ -388,6 +405,7 @@ TextPos checkpoint_below(RowCheckpoints& cp, const TextStore& s, const Document&
             return y;
         }
     }
+    if (c == NULL_POS) return NULL_POS;
     for (;;) {
         const TextPos mark = c + CHECKPOINT_SPACING;
         if (mark + CHECKPOINT_SPACING >= end) return c;
@@ -430,19 +448,33 @@ bool scroll_back_rows(Editor& ed, int k) {
     std::vector<TextPos> back;
     const std::size_t need = std::size_t(k) + 1;
     for (;;) {
-        const TextPos line = paragraph_of(checkpoints, s, d, first);
-        if (first - line < 2 * CHECKPOINT_SPACING) {
+        bool known = false;
+        TextPos line = paragraph_of(checkpoints, s, d, first, params, known);
+        if (known && first - line < 2 * CHECKPOINT_SPACING) {
             rows_backwards(s, d, line, first, params, back);
         } else {
             TextPos end = first;
-            while (end > line && back.size() < need) {
-                const TextPos c =
-                    end - line <= 2 * CHECKPOINT_SPACING ? line : checkpoint_below(checkpoints, s, d, line, end, params);
+            while (back.size() < need && !(known && end <= line)) {
+                TextPos c = known && end - line <= 2 * CHECKPOINT_SPACING
+                                ? line
+                                : checkpoint_below(checkpoints, s, d, end, params);
+                if (c == NULL_POS) {
+                    // Further up than the nearby rows: from the paragraph's start.
+                    line = paragraph_start_before(s, d, first);
+                    known = true;
+                    if (checkpoints.floor != NULL_POS && !checkpoints.floor_is_start && line <= checkpoints.floor) {
+                        checkpoints.floor = line;
+                        checkpoints.floor_is_start = true;
+                        checkpoints.starts.insert(checkpoints.starts.begin(), line);
+                    }
+                    continue;
+                }
                 rows_backwards(s, d, c, end, params, back);
                 end = c;
             }
         }
         if (back.size() >= need) break;
+        if (!known) line = paragraph_start_before(s, d, first);
         first = line;
         if (first == d.text_start) {
             // Fewer than k rows lie above: the window stops at the text's start.

@@ -26,12 +26,15 @@ struct RowParams {
 // Each is a row start the break rule gives from the paragraph's start; they
 // hold while the text before them (and the rule's parameters) stay the same.
 struct RowCheckpoints {
-    TextPos paragraph = NULL_POS;  // the paragraph's start; NULL_POS: none kept
     RowParams params;
-    std::vector<TextPos> starts;   // increasing, the first is `paragraph`
-    // No line break lies in [paragraph, unbroken_to): every position up to
-    // there is in this paragraph.
+    // The paragraph's start, or a place at or after it (floor_is_start
+    // false); NULL_POS: nothing kept.
+    TextPos floor = NULL_POS;
+    bool floor_is_start = false;
+    // No line break lies in [floor, unbroken_to): every position up to there
+    // is in this paragraph.
     TextPos unbroken_to = 0;
+    std::vector<TextPos> starts;  // row starts of the paragraph at or after floor, increasing
 };
 // A paragraph at least this long keeps checkpoints, about this far apart.
 constexpr TextPos CHECKPOINT_SPACING = 16 * 1024;
@@ -73,6 +76,9 @@ int text_column_of(const TextStore& store, const Document& doc, TextPos start, T
 // text_start) holding the byte before `pos`, after stepping back over a line
 // break that ends just before `pos`.
 TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos);
+// The same, looking no further up than `lowest`: NULL_POS when the start lies
+// above it (at or before `lowest`).
+TextPos paragraph_start_within(const TextStore& store, const Document& doc, TextPos pos, TextPos lowest);
 
 // ---- the current document's window ------------------------------------------
 

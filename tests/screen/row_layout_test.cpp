@@ -282,6 +282,49 @@ TEST(ScrollBackRows, LongParagraphsGiveTheSameRowsAfterEdits) {
     }
 }
 
+// Paragraphs longer than the look back for their start: the rows near the
+// window come from where the rows cut from nearby places meet, and only a
+// text without blanks needs the paragraph's start.
+TEST(ScrollBackRows, ParagraphsOfMegabytesGiveTheSameRows) {
+    WindowFixture f(16 << 20);
+    std::mt19937 rng(9);
+    std::string text = "head\r\n";
+    const char* words[] = {"a", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog,", "\t"};
+    while (text.size() < 2500000) text += std::string(words[rng() % std::size(words)]) + " ";
+    const TextPos unbroken = text.size() + 2;
+    text += "\r\n" + std::string(2300000, 'x');
+    f.load(text);
+    Document& d = f.doc();
+    std::vector<TextPos> starts;
+    auto lay_out = [&] {
+        starts.clear();
+        for (TextPos p = d.text_start; p <= d.text_end; p = next_row_start(f.ed.text, d, p, row_params(f.ed)))
+            starts.push_back(p);
+    };
+    lay_out();
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 3) {  // an edit near where the window is
+            d.cursor = std::max(d.row_start[1], d.text_start + 1) - 1;
+            if (rng() % 2) ASSERT_TRUE(f.ed.text.insert_byte(' '));
+            else f.ed.text.delete_byte_before_cursor();
+            lay_out();
+        }
+        // The end (Ctrl+End), a place deep in either paragraph, or right after the first.
+        const std::size_t unbroken_row = std::size_t(
+            std::lower_bound(starts.begin(), starts.end(), d.text_start + unbroken) - starts.begin());
+        const std::size_t i = std::array<std::size_t, 4>{starts.size(), unbroken_row - 1 - rng() % 20000,
+                                                         unbroken_row + 28000 + rng() % 1500,
+                                                         unbroken_row + 1}[round % 4];
+        const int k = std::array{1, 22, 700}[rng() % 3];
+        d.row_start[1] = i == starts.size() ? d.text_end + 1 : starts[i];
+        ASSERT_TRUE(scroll_back_rows(f.ed, k));
+        const std::size_t target = i > std::size_t(k) ? i - std::size_t(k) : 0;
+        ASSERT_EQ(d.row_start[1], starts[target]) << "row " << i << " back " << k;
+        ASSERT_EQ(d.row_start[0], target > 0 ? starts[target - 1] : d.text_start);
+    }
+}
+
 TEST(LastTextRow, FindsTheRowOfTheEndMark) {
     std::string long_text;
     for (int i = 0; i < 30; ++i) long_text += "line\r\n";
