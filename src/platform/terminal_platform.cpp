@@ -64,8 +64,19 @@ std::string locale_codeset() {
     if (std::setlocale(LC_CTYPE, "")) {
         const char* c = ::nl_langinfo(CODESET);
         codeset = c ? c : "";
+        std::setlocale(LC_CTYPE, previous.c_str());
+        return codeset;
     }
-    std::setlocale(LC_CTYPE, previous.c_str());
+    // A locale that is named but not installed: its name still says the
+    // codeset ("en_US.UTF-8", "de_DE.ISO-8859-1").
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (!value || !*value) continue;
+        const std::string name = value;
+        const std::size_t dot = name.find('.');
+        if (dot == std::string::npos) return {};
+        return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    }
     return codeset;
 }
 

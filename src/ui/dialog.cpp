@@ -257,11 +257,13 @@ void open_help(Editor& ed) {
     // What help covers comes back as it was: a box drawn by its caller (a
     // question, its text, the match it asks about) has no redraw of its own.
     const TextMemory under_help = ed.platform.text;
+    const GraphicsMemory under_help_graphics = ed.platform.graphics;
     const int cursor_row = ed.platform.hw_cursor_row(), cursor_col = ed.platform.hw_cursor_col();
     show_help(ed, ed.dialog.help_topic);
     ed.dialog = saved;
     ed.screen.box = box;
     ed.platform.text = under_help;
+    ed.platform.graphics = under_help_graphics;
     ed.platform.set_hw_cursor(cursor_row, cursor_col);
     if (ed.dialog.dialog_restart) ed.dialog.dialog_restart();
 }

@@ -119,6 +119,11 @@ TEST(TerminalCharset, FromTheLocalesCodeset) {
     const std::string saved = old_all ? old_all : "";
     ::setenv("LC_ALL", "C", 1);
     EXPECT_FALSE(terminal_charset(locale_codeset()).utf8) << locale_codeset();
+    // A locale that is not installed: the codeset its name gives.
+    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    EXPECT_EQ(locale_codeset(), "UTF-8");
+    ::setenv("LC_ALL", "xx_NOWHERE.ISO-8859-1@euro", 1);
+    EXPECT_EQ(locale_codeset(), "ISO-8859-1");
     if (old_all) ::setenv("LC_ALL", saved.c_str(), 1);
     else ::unsetenv("LC_ALL");
 }
