@@ -1,7 +1,8 @@
 // The break rule that cuts a document into display rows, and the operations
 // that keep the current window's row-start table: computing one entry from the
-// one before, stepping back over rows above the window (re-wrapping only the
-// line that precedes it), and mapping a window cell to a text position.
+// one before, stepping back over rows above the window (re-wrapping the line
+// that precedes it, or inside a long one from a row start remembered or found
+// near the window), and mapping a window cell to a text position.
 #include "screen/row_layout.h"
 
 #include <string.h>
