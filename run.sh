@@ -4,6 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 if [ ! -x "$here/build/tandrix" ] || [ -n "$(find "$here/src" "$here/CMakeLists.txt" -newer "$here/build/tandrix" -print -quit 2>/dev/null)" ]; then
+  echo "Building Tandrix Editor (about half a minute the first time)..." >&2
   cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DTANDRIX_TESTS=OFF -DTANDRIX_BENCH=OFF >/dev/null
   cmake --build "$here/build" -j"$(nproc)" --target tandrix >/dev/null
 fi

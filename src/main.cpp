@@ -1,5 +1,5 @@
-// The program: reads the command line, answers --help and --version without a
-// terminal, then runs the editor on the terminal platform.
+// The program: reads the command line, answers --help, --version and a
+// malformed switch without a terminal, then runs the editor on the terminal platform.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,14 +16,7 @@ int main(int argc, char** argv) {
     // Read once, before the terminal is taken: --help and --version need none.
     FileServices files;
     const CommandLine cl = read_command_line(files, args);
-    if (cl.help) {
-        std::fputs(usage_text().c_str(), stdout);
-        return 0;
-    }
-    if (cl.version) {
-        std::fputs(version_text().c_str(), stdout);
-        return 0;
-    }
+    if (const int code = answer_before_terminal(cl); code >= 0) return code;
 
     std::string error;
     std::unique_ptr<Platform> platform = make_terminal_platform(error);

@@ -55,6 +55,7 @@ bool TextArena::reserve(std::uint64_t size) {
     gap_pos_ = 0;
     gap_len_ = 0;
     gap_above_ = 0;
+    note_change(0);
     return true;
 }
 
@@ -88,6 +89,7 @@ void TextArena::read(TextPos first, std::uint64_t n, std::uint8_t* out) const {
 }
 
 void TextArena::write(TextPos first, const std::uint8_t* data, std::uint64_t n) {
+    note_change(first);
     for_each_segment(gap_pos_, gap_len_, gap_above_, first, first + n, [&](const Segment& s) {
         std::memcpy(base_ + s.physical, data + (s.logical - first), s.length);
     });
@@ -157,12 +159,14 @@ void TextArena::release_whole_pages(std::uint64_t first, std::uint64_t end) {
 
 void TextArena::open_at(TextPos p, std::uint64_t n) {
     assert(n <= gap_len_);
+    note_change(p);
     move_gap(p);
     gap_pos_ += n;
     gap_len_ -= n;
 }
 
 void TextArena::close_range(TextPos first, std::uint64_t n) {
+    note_change(first);
     // Bring the gap next to the range (it may already touch or cut it), then
     // let it swallow the bytes below and above it that belong to the range.
     if (gap_pos_ < first) {

@@ -59,7 +59,10 @@ public:
     std::uint64_t size() const { return size_; }
 
     std::uint8_t byte_at(TextPos p) const { return base_[physical(p)]; }
-    void set_byte(TextPos p, std::uint8_t b) { base_[physical(p)] = b; }
+    void set_byte(TextPos p, std::uint8_t b) {
+        note_change(p);
+        base_[physical(p)] = b;
+    }
     // Copies [first, first + n) out / in (the range may straddle the gap).
     void read(TextPos first, std::uint64_t n, std::uint8_t* out) const;
     void write(TextPos first, const std::uint8_t* data, std::uint64_t n);
@@ -79,7 +82,12 @@ public:
     void move_gap(TextPos p);
     // Sets up the gap directly with no text above it (start-up and the store's
     // own bookkeeping once the gap is at the end of the text).
-    void set_gap(TextPos pos, std::uint64_t len) { gap_pos_ = pos; gap_len_ = len; gap_above_ = 0; }
+    void set_gap(TextPos pos, std::uint64_t len) {
+        note_change(0);
+        gap_pos_ = pos;
+        gap_len_ = len;
+        gap_above_ = 0;
+    }
     // n bytes at logical p come out of the gap (their contents are undefined);
     // the text from p on moves up by n logically. n <= gap_len.
     void open_at(TextPos p, std::uint64_t n);
@@ -91,14 +99,29 @@ public:
     std::span<std::uint8_t> gap_span() { return {base_ + gap_pos_, static_cast<std::size_t>(gap_len_)}; }
     // The byte of logical p in memory; the bytes after it are contiguous up to
     // the gap (below it), the end of the text above it, or the end of the arena.
-    std::uint8_t* data_at(TextPos p) { return base_ + physical(p); }
+    std::uint8_t* data_at(TextPos p) {
+        note_change(p);  // (the bytes from here on may be written)
+        return base_ + physical(p);
+    }
     const std::uint8_t* data_at(TextPos p) const { return base_ + physical(p); }
+    // The lowest logical position whose byte may have changed or moved since
+    // the last call (NULL_POS: none), for what is kept about the text's
+    // layout (the row starts of long paragraphs).
+    TextPos take_lowest_change() {
+        const TextPos p = lowest_change_;
+        lowest_change_ = NULL_POS;
+        return p;
+    }
     // Gives the whole memory pages inside the gap at or above physical `from`
     // back to the system (after a large block was freed). The text is untouched.
     void release_pages_above(std::uint64_t from);
 
 private:
     std::uint64_t physical(TextPos p) const { return p - gap_pos_ < gap_above_ ? p + gap_len_ : p; }
+    void note_change(TextPos p) {
+        if (p < lowest_change_) lowest_change_ = p;
+    }
+    TextPos lowest_change_ = 0;
     // Gives back the whole pages of physical [first, end), which hold nothing
     // (a stretch under a megabyte is left alone).
     void release_whole_pages(std::uint64_t first, std::uint64_t end);

@@ -140,6 +140,7 @@ bool store_chosen_file(Editor& ed, FileDialogStart start, DialogResult result) {
         put_string_at(ed, ScreenPos{20, 12}, "Saving.......");
         ed.screen.clear_limit_col = 65;
         clear_to_column(ed);
+        ed.platform.present();  // shown while the file is written, not after
 
         Document& doc = ed.doc();
         doc.dir_path = target.dir_path;

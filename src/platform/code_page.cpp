@@ -2,6 +2,8 @@
 // text memory is drawn as its code page glyph, the control codes included.
 #include "platform/code_page.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -126,6 +128,125 @@ std::string code_page_to_utf8(std::uint8_t byte, int code_page) {
     std::string out;
     append_utf8(out, code_page_to_unicode(byte, code_page));
     return out;
+}
+
+// ---- terminals that are not in UTF-8 -------------------------------------------
+
+namespace {
+
+// The DEC special graphics set for 0x5F-0x7E.
+constexpr char32_t DEC_GRAPHICS[32] = {
+    0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534,
+    0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+};
+
+// The DEC graphics byte that stands for a character, 0 where none does:
+// double and mixed lines are drawn as single ones, every shade and block as
+// the checkerboard.
+std::uint8_t dec_graphics_for(char32_t cp) {
+    struct Family {
+        std::uint8_t dec;
+        char32_t members[4];
+    };
+    static constexpr Family FAMILIES[] = {
+        {'j', {0x2518, 0x255B, 0x255C, 0x255D}}, {'k', {0x2510, 0x2555, 0x2556, 0x2557}},
+        {'l', {0x250C, 0x2552, 0x2553, 0x2554}}, {'m', {0x2514, 0x2558, 0x2559, 0x255A}},
+        {'n', {0x253C, 0x256A, 0x256B, 0x256C}}, {'q', {0x2500, 0x2550, 0x2500, 0x2550}},
+        {'t', {0x251C, 0x255E, 0x255F, 0x2560}}, {'u', {0x2524, 0x2561, 0x2562, 0x2563}},
+        {'v', {0x2534, 0x2567, 0x2568, 0x2569}}, {'w', {0x252C, 0x2564, 0x2565, 0x2566}},
+        {'x', {0x2502, 0x2551, 0x2502, 0x2551}}, {'a', {0x2591, 0x2592, 0x2593, 0x2588}},
+        {'a', {0x2584, 0x2580, 0x258C, 0x2590}}, {'a', {0x25A0, 0x25A0, 0x25A0, 0x25A0}},
+        {'`', {0x25C6, 0x2666, 0x25C6, 0x2666}}, {'~', {0x00B7, 0x2219, 0x2022, 0x00B7}},
+        {'f', {0x00B0, 0x00B0, 0x00B0, 0x00B0}}, {'g', {0x00B1, 0x00B1, 0x00B1, 0x00B1}},
+        {'y', {0x2264, 0x2264, 0x2264, 0x2264}}, {'z', {0x2265, 0x2265, 0x2265, 0x2265}},
+        {'{', {0x03C0, 0x03C0, 0x03C0, 0x03C0}}, {'}', {0x00A3, 0x00A3, 0x00A3, 0x00A3}},
+    };
+    for (const Family& f : FAMILIES)
+        for (char32_t m : f.members)
+            if (m == cp) return f.dec;
+    return 0;
+}
+
+// The plain ASCII character nearest to one that no other way can show.
+char ascii_for(char32_t cp) {
+    // Latin-1 letters without their marks.
+    static constexpr char LATIN1[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
+    if (cp >= 0xC0 && cp <= 0xFF) return LATIN1[cp - 0xC0];
+    struct Pair {
+        char32_t cp;
+        char ascii;
+    };
+    static constexpr Pair PAIRS[] = {
+        {0x2190, '<'}, {0x2192, '>'}, {0x2191, '^'}, {0x2193, 'v'}, {0x2195, '|'}, {0x2194, '-'},
+        {0x21A8, '|'}, {0x25BA, '>'}, {0x25C4, '<'}, {0x25B2, '^'}, {0x25BC, 'v'}, {0x263A, 'o'},
+        {0x263B, 'o'}, {0x2665, '*'}, {0x2663, '*'}, {0x2660, '*'}, {0x25D8, 'o'}, {0x25CB, 'o'},
+        {0x25D9, 'o'}, {0x2642, '*'}, {0x2640, '*'}, {0x266A, '*'}, {0x266B, '*'}, {0x263C, '*'},
+        {0x203C, '!'}, {0x00B6, 'P'}, {0x00A7, 'S'}, {0x25AC, '_'}, {0x221F, 'L'}, {0x2302, '^'},
+        {0x00A2, 'c'}, {0x00A5, 'Y'}, {0x20A7, 'P'}, {0x0192, 'f'}, {0x00AA, 'a'}, {0x00BA, 'o'},
+        {0x00BF, '?'}, {0x00A1, '!'}, {0x00AB, '<'}, {0x00BB, '>'}, {0x2310, '-'}, {0x00AC, '-'},
+        {0x00BD, '2'}, {0x00BC, '4'}, {0x03B1, 'a'}, {0x00DF, 's'}, {0x0393, 'G'}, {0x03A3, 'S'},
+        {0x03C3, 's'}, {0x00B5, 'u'}, {0x03C4, 't'}, {0x03A6, 'F'}, {0x0398, 'T'}, {0x03A9, 'O'},
+        {0x03B4, 'd'}, {0x221E, '8'}, {0x03C6, 'f'}, {0x03B5, 'e'}, {0x2229, 'n'}, {0x2261, '='},
+        {0x2320, '|'}, {0x2321, '|'}, {0x00F7, '/'}, {0x2248, '~'}, {0x221A, 'V'}, {0x207F, 'n'},
+        {0x00B2, '2'}, {0x00B3, '3'}, {0x00B9, '1'}, {0x00A0, ' '}, {0x00AD, '-'}, {0x00D7, 'x'},
+        {0x00A9, 'C'}, {0x00AE, 'R'}, {0x00A4, '*'}, {0x00A6, '|'}, {0x00AF, '-'}, {0x00B4, '\''},
+        {0x00A8, '"'}, {0x00B8, ','}, {0x00BE, '3'}, {0x2017, '='}, {0x0131, 'i'}, {0x03C0, 'p'},
+    };
+    for (const Pair& p : PAIRS)
+        if (p.cp == cp) return p.ascii;
+    return '?';
+}
+
+std::string upper_alnum(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') out += char(c - 'a' + 'A');
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+TerminalCharset terminal_charset(std::string_view codeset) {
+    TerminalCharset cs;
+    if (upper_alnum(codeset) == "UTF8") return cs;
+    cs.utf8 = false;
+    if (codeset.empty()) return cs;
+    const std::string name(codeset);
+    iconv_t cd = ::iconv_open("UTF-32LE", name.c_str());
+    if (cd == iconv_t(-1)) return cs;
+    // Byte by byte: a codeset whose characters take several bytes converts
+    // none of its high bytes alone, and stays ASCII.
+    for (int b = 0x80; b < 0x100; ++b) {
+        char in[1] = {char(b)};
+        unsigned char out[8]{};
+        char* in_p = in;
+        char* out_p = reinterpret_cast<char*>(out);
+        std::size_t in_left = 1, out_left = sizeof out;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(cd, &in_p, &in_left, &out_p, &out_left) == std::size_t(-1) || in_left != 0 ||
+            sizeof out - out_left != 4)
+            continue;
+        const char32_t cp = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
+        if (cp >= 0xA0) cs.high[std::size_t(b - 0x80)] = cp;  // not the C1 controls
+    }
+    ::iconv_close(cd);
+    return cs;
+}
+
+NarrowGlyph narrow_glyph(std::uint8_t byte, int code_page, const TerminalCharset& charset) {
+    const char32_t cp = code_page_to_unicode(byte, code_page);
+    if (cp >= 0x20 && cp < 0x7F) return NarrowGlyph{std::uint8_t(cp), false};
+    for (std::size_t i = 0; i < charset.high.size(); ++i)
+        if (charset.high[i] == cp) return NarrowGlyph{std::uint8_t(0x80 + i), false};
+    if (const std::uint8_t dec = dec_graphics_for(cp)) return NarrowGlyph{dec, true};
+    return NarrowGlyph{std::uint8_t(ascii_for(cp)), false};
+}
+
+char32_t dec_graphics_to_unicode(std::uint8_t byte) {
+    return byte >= 0x5F && byte <= 0x7E ? DEC_GRAPHICS[byte - 0x5F] : 0;
 }
 
 }  // namespace tdx

@@ -81,7 +81,12 @@ public:
     // ---- Platform ------------------------------------------------------------
     AdapterClass adapter_class() const override { return adapter_; }
     void teletype(const std::string& text) override { teletype_ += text; }
-    void present() override { ++presents_; }
+    void present() override {
+        ++presents_;
+        if (on_present) on_present();
+    }
+    // Run at each present, to look at the screen as the user would then see it.
+    std::function<void()> on_present;
     std::uint32_t ticks() override { return clock_; }
     void wait_event_or_tick() override;
     void sound_beep() override { ++beeps_; }

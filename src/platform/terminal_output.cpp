@@ -112,16 +112,30 @@ void TerminalOutput::set_options(const OutputOptions& options) {
         bg_sgr_[c] = bg;
     }
     for (int b = 0; b < 256; ++b) {
-        std::string utf8;
-        append_utf8(utf8, code_page_to_unicode(std::uint8_t(b), options_.code_page));
         Glyph& g = glyph_[std::size_t(b)];
-        g.size = std::uint8_t(utf8.size() < sizeof g.bytes ? utf8.size() : sizeof g.bytes);
-        for (std::size_t i = 0; i < g.size; ++i) g.bytes[i] = utf8[i];
-        g.blank = utf8 == " ";
+        if (charset_.utf8) {
+            std::string utf8;
+            append_utf8(utf8, code_page_to_unicode(std::uint8_t(b), options_.code_page));
+            g.size = std::uint8_t(utf8.size() < sizeof g.bytes ? utf8.size() : sizeof g.bytes);
+            for (std::size_t i = 0; i < g.size; ++i) g.bytes[i] = utf8[i];
+            g.blank = utf8 == " ";
+            g.dec = false;
+        } else {
+            const NarrowGlyph n = narrow_glyph(std::uint8_t(b), options_.code_page, charset_);
+            g.bytes[0] = char(n.byte);
+            g.size = 1;
+            g.dec = n.dec;
+            g.blank = n.byte == ' ' && !n.dec;
+        }
         invisible_[std::size_t(b)] = invisible(std::uint8_t(b));
         rendition_of_[std::size_t(b)] = rendition(std::uint8_t(b));
     }
     valid_ = false;
+}
+
+void TerminalOutput::set_charset(const TerminalCharset& charset) {
+    charset_ = charset;
+    set_options(options_);
 }
 
 void TerminalOutput::set_terminal_size(int cols, int rows) {
@@ -132,12 +146,37 @@ void TerminalOutput::set_terminal_size(int cols, int rows) {
     notice_shown_ = false;
 }
 
-std::string TerminalOutput::small_terminal_notice(int grid_rows, int cols, int rows) {
-    std::string text = "Tandrix Editor needs a terminal of " + std::to_string(SCREEN_COLS) + " x " +
-                       std::to_string(grid_rows) + "; this one is " + std::to_string(cols) + " x " +
-                       std::to_string(rows) + ".";
-    if (cols > 0 && int(text.size()) > cols) text.resize(std::size_t(cols));
-    return text;
+std::vector<std::string> TerminalOutput::small_terminal_notice(int grid_rows, int cols, int rows) {
+    const std::string text = "Tandrix Editor needs a terminal of " + std::to_string(SCREEN_COLS) + " x " +
+                             std::to_string(grid_rows) + "; this one is " + std::to_string(cols) + " x " +
+                             std::to_string(rows) + ".";
+    // Word by word into lines of at most `cols` characters; a word longer
+    // than a line is cut.
+    std::vector<std::string> lines;
+    const std::size_t width = cols > 0 ? std::size_t(cols) : text.size();
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(i, end - i);
+        i = end + 1;
+        while (!word.empty()) {
+            if (line.empty() && word.size() > width) {
+                lines.push_back(word.substr(0, width));
+                word.erase(0, width);
+            } else if (line.empty()) {
+                line = word, word.clear();
+            } else if (line.size() + 1 + word.size() <= width) {
+                line += ' ' + word, word.clear();
+            } else {
+                lines.push_back(line), line.clear();
+            }
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (rows > 0 && lines.size() > std::size_t(rows)) lines.resize(std::size_t(rows));
+    return lines;
 }
 
 // ---- attributes -------------------------------------------------------------
@@ -230,7 +269,7 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
 
 // ---- cursor moves -------------------------------------------------------------
 
-void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col) {
+void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite) {
     if (cur_row_ == row && cur_col_ == col) return;
     // Absolute position: always possible.
     Seq best;
@@ -256,10 +295,11 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
             Seq s = prefix;
             if (col > from_col) {
                 // Writing the cells in between again can be shorter than a move.
-                bool again = col - from_col <= 4;
+                bool again = rewrite && col - from_col <= 4;
                 for (int c = from_col; c < col && again; ++c) {
                     const Cell& cell = text.at(row, c);
-                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1;
+                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1 &&
+                            glyph_of(cell).dec == shifted_in_;
                 }
                 if (again) {
                     for (int c = from_col; c < col; ++c) {
@@ -360,6 +400,10 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
         // one, a second sequence keeps the tail (a scroll bar, say) in place.
         for (int t : {SCREEN_COLS, tail_start}) {
             if (t < first + n + 1) continue;
+            // In a wider terminal a shift of the whole row would push cells
+            // past column 80, or pull blanks in the current colours into the
+            // row: only the shift that puts the tail back is used there.
+            if (t == SCREEN_COLS && !exact_width()) continue;
             const int c = cost(k, t) + (t < SCREEN_COLS ? 10 : 4);
             if (c < best_cost) best_cost = c, best_k = k, best_t = t;
         }
@@ -373,16 +417,16 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     };
     if (best_k > 0) {
         if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n);
+            move_to(out, text, row, best_t - n, false);
             sequence('P');  // the cells that would be pushed into the tail go first
         }
-        move_to(out, text, row, first);
+        move_to(out, text, row, first, false);
         sequence('@');
     } else {
-        move_to(out, text, row, first);
+        move_to(out, text, row, first, false);
         sequence('P');
         if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n);
+            move_to(out, text, row, best_t - n, false);
             sequence('@');  // the tail goes back to its place
         }
     }
@@ -471,6 +515,9 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     append_number(out, best_bottom + 1);
     out += 'r';
     cur_row_ = cur_col_ = -1;  // setting the region homes the cursor
+    // The row that comes free is blank in the current colours to the
+    // terminal's edge: past column 80 that must be the default ones.
+    if (!exact_width()) set_rendition(out, Rendition{}, true);
     if (best_dir > 0) {
         move_to(out, text, best_bottom, 0);
         out += '\n';  // at the region's bottom: its rows move up one
@@ -508,7 +555,8 @@ int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int r
     const int n = end - col;
     // ECH costs four or five bytes (EL three), and the cursor stays at the
     // run's start: when more of the row is to be written, a move follows.
-    const bool to_row_end = end == SCREEN_COLS;
+    // EL clears to the terminal's edge: only where that is column 80.
+    const bool to_row_end = end == SCREEN_COLS && exact_width();
     bool more_after = false;
     for (int c = end; c < SCREEN_COLS && !more_after; ++c) more_after = pending_row[std::size_t(c)];
     int cost = to_row_end ? 3 : (n < 10 ? 4 : 5) + (more_after ? 5 : 0);
@@ -543,8 +591,15 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     if (known_size && (term_cols_ < SCREEN_COLS || term_rows_ < rows)) {
         // Too small for the grid: one line that says so, and nothing else.
         if (notice_shown_ && notice_for_rows_ == rows) return out;
-        out += "\x1b[0m\x1b[2J\x1b[H";
-        out += small_terminal_notice(rows, term_cols_, term_rows_);
+        out += "\x1b[0m\x1b[2J";
+        if (!charset_.utf8) out += '\x0f';  // the notice is plain text
+        shifted_in_ = false;
+        int line_row = 0;
+        for (const std::string& line : small_terminal_notice(rows, term_cols_, term_rows_)) {
+            out += "\x1b[";
+            append_number(out, ++line_row);
+            out += "H" + line;
+        }
         if (cursor_visible_) out += CURSOR_HIDE;
         cursor_visible_ = false;
         rendition_known_ = false;
@@ -560,6 +615,9 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     std::string body;
     if (full) {
         body += "\x1b[0m\x1b[2J";
+        // What the terminal was left shifted to is not known.
+        if (!charset_.utf8) body += '\x0f';
+        shifted_in_ = false;
         rendition_known_ = true;
         current_ = Rendition{};
         cur_row_ = cur_col_ = -1;

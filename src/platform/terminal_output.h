@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace tdx {
@@ -38,6 +40,10 @@ public:
     // New options or a new terminal size make the next frame a whole redraw.
     void set_options(const OutputOptions& options);
     void set_terminal_size(int cols, int rows);
+    // The terminal's character set (UTF-8 unless told). Where it is not UTF-8,
+    // lines and blocks are drawn from the DEC special graphics set, which the
+    // start sequence designates as G1, shifted in (SO) and out (SI) around them.
+    void set_charset(const TerminalCharset& charset);
     // The terminal's picture is unknown (start, resume, resize): redraw it whole.
     void invalidate() { valid_ = false; }
 
@@ -46,8 +52,9 @@ public:
     // the grid and hidden otherwise. Empty when nothing changed.
     std::string render(const TextMemory& text, int rows, int cursor_row, int cursor_col);
 
-    // The one-line notice shown instead of the grid when the terminal is smaller.
-    static std::string small_terminal_notice(int grid_rows, int cols, int rows);
+    // The notice shown instead of the grid when the terminal is smaller: its
+    // lines, wrapped at spaces to the terminal's width (at most `rows` of them).
+    static std::vector<std::string> small_terminal_notice(int grid_rows, int cols, int rows);
 
 private:
     // The terminal's drawing attributes as this mode shows an attribute byte.
@@ -67,7 +74,10 @@ private:
     void set_rendition(std::string& out, const Rendition& want, bool plain = false);
     // The bytes of that change (appended to `out`) and the state they leave.
     Rendition rendition_change(std::string& out, const Rendition& want, bool plain) const;
-    void move_to(std::string& out, const TextMemory& text, int row, int col);
+    // Moves the cursor. Passing over a few cells may write them again from
+    // `text`, which is right only when the terminal shows (or is about to be
+    // given) those cells: never before a shift moves them (`rewrite` false).
+    void move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite = true);
     // When the changed part of a row is its old cells moved sideways (a
     // character typed or deleted inside a line), shifts the terminal's row with
     // ICH or DCH; `stale` marks the cells that then hold nothing known.
@@ -78,16 +88,21 @@ private:
     // `stale_rows` marks the row that then holds nothing known.
     void scroll_rows_if_cheaper(std::string& out, const TextMemory& text, int rows,
                                 std::array<bool, MAX_SCREEN_ROWS>& stale_rows);
-    struct Glyph {  // a code page byte as UTF-8
+    struct Glyph {  // a code page byte as the terminal's characters
         char bytes[4];
         std::uint8_t size;
         bool blank;
+        bool dec;  // a byte of the DEC graphics set: sent while it is shifted in
     };
     // What a cell shows: its character's glyph, or a blank where the
     // attribute hides it.
     const Glyph& glyph_of(const Cell& cell) const { return glyph_[invisible_[cell.attr] ? ' ' : cell.ch]; }
     void put_glyph(std::string& out, const Cell& cell) {
         const Glyph& g = glyph_of(cell);
+        if (g.dec != shifted_in_) {
+            out += g.dec ? '\x0e' : '\x0f';
+            shifted_in_ = g.dec;
+        }
         out.append(g.bytes, g.size);
     }
     bool blank(const Cell& cell) const { return glyph_of(cell).blank; }
@@ -102,9 +117,13 @@ private:
     std::array<bool, 256> invisible_{};
 
     OutputOptions options_;
+    TerminalCharset charset_;
     std::array<std::string, 16> fg_sgr_;  // SGR parameters of each colour
     std::array<std::string, 16> bg_sgr_;
     int term_cols_ = 0, term_rows_ = 0;   // 0: unknown, taken as large enough
+    // The terminal is 80 columns wide (or of unknown width): erasing to the
+    // row's end and shifting whole rows touch nothing outside the grid.
+    bool exact_width() const { return term_cols_ == SCREEN_COLS || term_cols_ == 0; }
 
     TextMemory shown_;          // what the terminal shows
     int shown_rows_ = 0;
@@ -118,6 +137,7 @@ private:
     Rendition current_{};
     Rendition common_{};  // the rendition of most of this frame's cells
     bool cursor_visible_ = true;       // terminals start with a visible cursor
+    bool shifted_in_ = false;          // the DEC graphics set is in use (after SO)
 };
 
 }  // namespace tdx

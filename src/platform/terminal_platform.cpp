@@ -3,6 +3,7 @@
 #include "platform/terminal_platform.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
 #include <linux/tiocl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -50,7 +52,57 @@ TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm
     // VT100 family has no ECH at all.
     t.erase_in_colour = (!starts("screen") || inside_tmux) && !starts("vt52") && !starts("vt100") &&
                         !starts("vt102");
+    t.meta_sends_escape = !term.empty() && term != "dumb" && !starts("vt52");
     return t;
+}
+
+std::string locale_codeset() {
+    // The environment's LC_CTYPE, read and then put back: nothing else in the
+    // editor depends on the C library's locale.
+    const char* was = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = was ? was : "C";
+    std::string codeset;
+    if (std::setlocale(LC_CTYPE, "")) {
+        const char* c = ::nl_langinfo(CODESET);
+        codeset = c ? c : "";
+        std::setlocale(LC_CTYPE, previous.c_str());
+        return codeset;
+    }
+    // A locale that is named but not installed: its name still says the
+    // codeset ("en_US.UTF-8", "de_DE.ISO-8859-1").
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (!value || !*value) continue;
+        const std::string name = value;
+        const std::size_t dot = name.find('.');
+        if (dot == std::string::npos) return {};
+        return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    }
+    return codeset;
+}
+
+std::string protocol_start_sequence(const ProtocolModes& m) {
+    std::string start = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[?1002h\x1b[?1006h";
+    if (m.dec_graphics) start += "\x1b)0";  // G1: the DEC special graphics set
+    if (m.sgr_pixels) start += "\x1b[?1016h";  // after 1006: the last encoding set wins
+    // The kitty flags after the alternate screen: each screen keeps its own.
+    if (m.kitty_keyboard) start += "\x1b[>31u";
+    if (m.modify_other_keys) start += "\x1b[>4;2m";
+    if (m.meta_sends_escape) start += "\x1b[?1036h";
+    return start;
+}
+
+std::string protocol_stop_sequence(const ProtocolModes& m) {
+    std::string stop;
+    if (m.meta_sends_escape) stop += "\x1b[?1036l";
+    if (m.kitty_keyboard) stop += "\x1b[<u";
+    if (m.modify_other_keys) stop += "\x1b[>4m";
+    if (m.sgr_pixels) stop += "\x1b[?1016l";
+    stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
+    if (m.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
+    if (m.dec_graphics) stop += "\x0f\x1b)B";  // G0 in use, G1 back to ASCII
+    stop += "\x1b[?1049l";
+    return stop;
 }
 
 AdapterClass adapter_for_terminal(int rows, bool monochrome) {
@@ -266,6 +318,11 @@ private:
     std::int64_t now_ms() const { return (monotonic_ns() - start_ns_) / 1000000; }
     // Sends the start sequence (after the queries) and takes the terminal.
     void enter_modes();
+    ProtocolModes protocol_modes() const {
+        return ProtocolModes{kitty_keyboard_, modify_other_keys_,
+                             modify_other_keys_ || traits_.meta_sends_escape, sgr_pixels_,
+                             traits_.linux_console, !charset_.utf8};
+    }
     void read_size();
     void decode(std::string_view bytes);
     void handle_signals();
@@ -301,6 +358,7 @@ private:
     std::uint8_t console_flags_ = 0;
     KeyboardAbilities abilities_{};
     int code_page_ = 437;
+    TerminalCharset charset_;  // the locale's: UTF-8, or one byte a character
     bool terminating_ = false;
     bool started_ = false;  // the start sequence is out: Ctrl+Z may suspend
 
@@ -336,6 +394,7 @@ bool TerminalPlatform::start(std::string& error) {
         error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
         return false;
     }
+    charset_ = terminal_charset(locale_codeset());
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
     const char* no_color = std::getenv("NO_COLOR");
@@ -420,6 +479,7 @@ bool TerminalPlatform::start(std::string& error) {
 
     DecoderConfig config;
     config.code_page = code_page_;
+    config.charset = charset_;
     config.kitty_keyboard = kitty_keyboard_;
     config.external_modifiers = console_state_;
     decoder_.configure(config);
@@ -433,16 +493,12 @@ bool TerminalPlatform::start(std::string& error) {
     output_.set_options(out);
     synchronized_ = out.synchronized;
     choose_graphics();
+    output_.set_charset(charset_);
 
     // The stop sequence undoes the start sequence, last step first.
     std::string stop;
-    if (kitty_keyboard_) stop += "\x1b[<u";
-    if (modify_other_keys_) stop += "\x1b[>4m";
-    if (sgr_pixels_) stop += "\x1b[?1016l";
     if (graphics_.protocol() == GraphicsProtocol::Sixel) stop += "\x1b[?80l";  // sixel display mode
-    stop += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h";
-    if (traits_.linux_console) stop += "\x1b[2J\x1b[H";  // no alternate screen there
-    stop += "\x1b[?1049l";
+    stop += protocol_stop_sequence(protocol_modes());
     std::memcpy(g_restore.stop, stop.data(), stop.size());
     g_restore.stop_len = stop.size();
 
@@ -452,11 +508,7 @@ bool TerminalPlatform::start(std::string& error) {
 }
 
 void TerminalPlatform::enter_modes() {
-    std::string start = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[?1002h\x1b[?1006h";
-    if (sgr_pixels_) start += "\x1b[?1016h";  // after 1006: the last encoding set wins
-    // The kitty flags after the alternate screen: each screen keeps its own.
-    if (kitty_keyboard_) start += "\x1b[>31u";
-    if (modify_other_keys_) start += "\x1b[>4;2m";
+    const std::string start = protocol_start_sequence(protocol_modes());
     write_all(out_fd_, start.data(), start.size());
     output_.invalidate();
     graphics_.invalidate();

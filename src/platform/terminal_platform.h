@@ -27,11 +27,31 @@ struct TerminalTraits {
     bool mouse = false;          // an xterm-compatible terminal: SGR mouse reports
     bool linux_console = false;  // the Linux virtual console
     bool erase_in_colour = true;  // erasing fills with the current background ("bce")
+    // The terminal may be asked to send Alt+key as ESC and the key (mode
+    // 1036), which is what the decoder reads: every TERM but the ones with no
+    // private modes at all.
+    bool meta_sends_escape = true;
 };
 // From TERM, COLORTERM, whether NO_COLOR is set (and not empty) and whether
 // the editor runs inside tmux (TMUX set).
 TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm, bool no_color,
                                bool inside_tmux = false);
+
+// The modes the editor sets at start (and on resume) and resets at exit.
+struct ProtocolModes {
+    bool kitty_keyboard = false;     // the kitty keyboard protocol's flags
+    bool modify_other_keys = false;  // xterm's modifyOtherKeys, level 2
+    bool meta_sends_escape = false;  // Alt+key as ESC and the key (mode 1036)
+    bool sgr_pixels = false;         // SGR mouse reports in pixels (mode 1016)
+    bool linux_console = false;      // no alternate screen: clear it at exit
+    bool dec_graphics = false;       // G1 is the DEC special graphics set (not UTF-8)
+};
+// The codeset of the environment's locale (LC_ALL, LC_CTYPE, LANG), as
+// nl_langinfo(CODESET) names it; the C library's locale is left as it was.
+std::string locale_codeset();
+// The bytes that set them up, and the bytes that undo them, last step first.
+std::string protocol_start_sequence(const ProtocolModes& m);
+std::string protocol_stop_sequence(const ProtocolModes& m);
 
 // The adapter a terminal of this many rows stands for.
 AdapterClass adapter_for_terminal(int rows, bool monochrome);

@@ -148,6 +148,8 @@ void VtDecoder::step(std::uint8_t b, std::vector<InputEvent>& out) {
             control_byte(b, false, out);
         else if (b < 0x80)
             typed_char(b, false, out);
+        else if (!config_.charset.utf8)
+            narrow_char(b, false, out);
         else
             begin_utf8(b, false);
         return;
@@ -170,6 +172,9 @@ void VtDecoder::step(std::uint8_t b, std::vector<InputEvent>& out) {
         } else if (b < 0x80) {
             state_ = State::Ground;
             typed_char(b, true, out);
+        } else if (!config_.charset.utf8) {
+            state_ = State::Ground;
+            narrow_char(b, true, out);
         } else {
             begin_utf8(b, true);
         }
@@ -326,6 +331,14 @@ void VtDecoder::control_byte(std::uint8_t b, bool alt, std::vector<InputEvent>& 
     }
     constexpr char OTHERS[] = "\\]^_";  // 0x1C..0x1F
     if (b >= 0x1C && b <= 0x1F) char_key(char32_t(OTHERS[b - 0x1C]), m, out);
+}
+
+void VtDecoder::narrow_char(std::uint8_t b, bool alt, std::vector<InputEvent>& out) {
+    const char32_t cp = config_.charset.high[b - 0x80];
+    if (cp == 0)
+        ++rejected_chars_;  // no character of the terminal's set
+    else
+        typed_char(cp, alt, out);
 }
 
 void VtDecoder::typed_char(char32_t cp, bool alt, std::vector<InputEvent>& out) {
@@ -752,6 +765,16 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
                 text.push_back(char(b));  // text, tabs and page breaks
             }
             // Other control bytes would act as commands if typed: dropped.
+            continue;
+        }
+        if (!config_.charset.utf8) {  // one byte a character
+            ++i;
+            const char32_t narrow = config_.charset.high[b - 0x80];
+            const int byte = narrow ? unicode_to_code_page(narrow, config_.code_page) : -1;
+            if (byte >= 0x20)
+                text.push_back(char(byte));
+            else
+                rejected = true;
             continue;
         }
         int need = 0;

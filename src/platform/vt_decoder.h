@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bios_keys.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace tdx {
@@ -30,6 +31,8 @@ struct TerminalReplies {
 
 struct DecoderConfig {
     int code_page = 437;
+    // The terminal's character set: typed and pasted bytes are read in it.
+    TerminalCharset charset;
     // The kitty keyboard protocol is on: modifier keys arrive as key events and
     // are tracked, so the shift flags (left and right Shift, Alt alone, the
     // locks) come from them. Otherwise every Alt combination is wrapped in an
@@ -96,6 +99,8 @@ private:
     void step(std::uint8_t b, std::vector<InputEvent>& out);
     void on_timeout(std::vector<InputEvent>& out);
     void control_byte(std::uint8_t b, bool alt, std::vector<InputEvent>& out);
+    // A byte 0x80-0xFF of a terminal that is not in UTF-8, read in its character set.
+    void narrow_char(std::uint8_t b, bool alt, std::vector<InputEvent>& out);
     void typed_char(char32_t cp, bool alt, std::vector<InputEvent>& out);
     void dispatch_csi(std::uint8_t final_byte, std::vector<InputEvent>& out);
     void dispatch_ss3(std::uint8_t final_byte, std::vector<InputEvent>& out);

@@ -1,10 +1,14 @@
 // The break rule that cuts a document into display rows, and the operations
 // that keep the current window's row-start table: computing one entry from the
-// one before, stepping back over rows above the window (re-wrapping only the
-// line that precedes it), and mapping a window cell to a text position.
+// one before, stepping back over rows above the window (re-wrapping the line
+// that precedes it, or inside a long one from a row start remembered or found
+// near the window), and mapping a window cell to a text position.
 #include "screen/row_layout.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <set>
 
 #include "screen/screen_output.h"
 #include "editor/editor.h"
@@ -71,7 +75,94 @@ int text_column_of(const TextStore& store, const Document& doc, TextPos start, T
     return col;
 }
 
+namespace {
+
+bool is_break_pair(std::uint8_t a, std::uint8_t b) { return (a == CR && b == LF) || (a == LF && b == CR); }
+
+// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units,
+// a line break's second byte, and as many absorbed blanks and a line break.
+constexpr TextPos ROW_REACH = 2 * MAX_WRAP_WIDTH + 16;
+
+// The rule over plain memory, for a row whose reach lies in one stretch of
+// the arena before the end mark: the same steps as next_row_start_by_bytes.
+TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params) {
+    const int width = std::min<int>(params.wrap_width, MAX_WRAP_WIDTH);
+    const int tab_width = safe_tab_width(params.tab_width);
+    int col = 0;
+    std::size_t candidate = 0, next = 0;
+    for (std::size_t q = 0;;) {
+        std::size_t length = 1;
+        const std::uint8_t c = b[q];
+        if (c > SPACE) {
+            col += 1;
+        } else if (c == SPACE) {
+            candidate = q;
+            col += 1;
+        } else if (c == FORM_FEED) {
+            next = q;
+            break;
+        } else if (is_break_pair(c, b[q + 1])) {
+            if (col < width) return p + q + 2;
+            candidate = q;
+            col += 2;
+            length = 2;
+        } else if (c == TAB) {
+            candidate = q;
+            col += tab_width - col % tab_width;
+        } else {
+            candidate = q;
+            col += 2;
+        }
+        if (col > width) {
+            if (candidate == q || candidate == 0) next = q == 0 ? length : q;
+            else next = candidate + 1;
+            break;
+        }
+        q += length;
+    }
+    if (next >= 2 && is_break_pair(b[next - 2], b[next - 1])) return p + next;
+    // The row's width as row_width counts it (a line break is one cell).
+    int cells = 0;
+    for (std::size_t q = 0; q < next;) {
+        const std::uint8_t c = b[q];
+        if (c >= SPACE) {
+            cells += 1, q += 1;
+        } else if (is_break_pair(c, b[q + 1])) {
+            cells += 1, q += 2;
+        } else if (c == TAB) {
+            cells += tab_width - cells % tab_width, q += 1;
+        } else {
+            cells += 2, q += 1;
+        }
+    }
+    int w = cells == 0 ? 255 : std::min(cells - 1, 255);
+    const int limit = params.word_wrap == 0 ? params.last_view_column : MAX_WRAP_WIDTH;
+    while (w < limit) {
+        if (b[next] == SPACE) {
+            ++next;
+            ++w;
+            continue;
+        }
+        if (is_break_pair(b[next], b[next + 1])) next += 2;
+        break;
+    }
+    return p + next;
+}
+
+}  // namespace
+
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params) {
+    // Most rows lie in one stretch of memory well before the end mark: they
+    // are cut there without the byte-by-byte look-ups.
+    if (p < doc.text_end && doc.text_end - p > ROW_REACH && store.byte_at(p) != FORM_FEED) {
+        const TextArena& a = store.arena;
+        const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
+        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params);
+    }
+    return next_row_start_by_bytes(store, doc, p, params);
+}
+
+TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, TextPos p, const RowParams& params) {
     // Rows below the end of the text are empty and all start at the same place.
     // (Tested before the form feed so that bytes past the end are never read.)
     if (p > doc.text_end) return p;
@@ -151,13 +242,46 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
     return next;
 }
 
-TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos) {
+TextPos paragraph_start_within(const TextStore& store, const Document& doc, TextPos pos, TextPos lowest) {
     const TextPos first = doc.text_start;
+    const TextPos from = std::max(lowest, first);
     TextPos p = std::min(pos, doc.text_end + 1);
     if (p <= first) return first;
     p -= TextPos(line_break_before(store, first, p));
-    while (p > first && !line_break_before(store, first, p)) --p;
-    return p;
+    if (p < first + 2) return first;
+    // The last line break [q, q + 1] with q + 2 <= p. Each holds an LF, so
+    // LF bytes are looked for in memory, a span at a time from the end (a
+    // paragraph may be the whole text); the last LF x in [from, p) ends
+    // the search unless neither [x, x + 1] nor [x - 1, x] is a line break
+    // (the LF of a CR LF may be the byte at p - 1).
+    struct Span {
+        const std::uint8_t* bytes;
+        std::size_t length;
+        TextPos logical;
+    };
+    std::vector<Span> spans;
+    TextPos at = from;
+    store.arena.for_each_span(from, p, [&](const std::uint8_t* b, std::size_t n) {
+        spans.push_back(Span{b, n, at});
+        at += n;
+    });
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+        std::size_t n = span->length;
+        while (n > 0) {
+            const auto* lf = static_cast<const std::uint8_t*>(::memrchr(span->bytes, LF, n));
+            if (!lf) break;
+            const std::size_t offset = std::size_t(lf - span->bytes);
+            const TextPos x = span->logical + offset;
+            if (x + 2 <= p && store.is_line_break(x)) return x + 2;
+            if (x > first && store.is_line_break(x - 1)) return x + 1;  // (x - 1 may lie below `from`)
+            n = offset;
+        }
+    }
+    return from == first ? first : NULL_POS;
+}
+
+TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos) {
+    return paragraph_start_within(store, doc, pos, doc.text_start);
 }
 
 // ---- the current document's window ------------------------------------------
@@ -193,22 +317,165 @@ void compute_next_row_start(Editor& ed, int n) {
     d.row_start[n + 1] = next_row_start(ed.text, d, d.row_start[n], row_params(ed));
 }
 
+namespace {
+
+// Drops the checkpoints that a change of the text at or after `low` may have
+// moved: a row start depends on the bytes before it and on a row's width of
+// bytes after it.
+void drop_changed_checkpoints(RowCheckpoints& cp, TextPos low) {
+    if (low == NULL_POS || cp.floor == NULL_POS) return;
+    const TextPos cut = low < MAX_WRAP_WIDTH + 8 ? 0 : low - (MAX_WRAP_WIDTH + 8);
+    if (cp.floor >= cut) {
+        cp = RowCheckpoints{};
+        return;
+    }
+    while (!cp.starts.empty() && cp.starts.back() >= cut) cp.starts.pop_back();
+    cp.unbroken_to = std::min(cp.unbroken_to, cut);
+}
+
+// Where to look back for a paragraph's start before trusting that it lies
+// further up (a long paragraph's rows are then found without it).
+constexpr TextPos LOCAL_SEARCH = 128 * CHECKPOINT_SPACING;
+
+// The paragraph that holds the byte before `first`: its start (`known`), or
+// a place at or after its start and at least LOCAL_SEARCH above `first`.
+// Remembered with the checkpoints, which are dropped when it is another one.
+TextPos paragraph_of(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos first,
+                     const RowParams& params, bool& known) {
+    if (cp.floor != NULL_POS && cp.params == params && first > cp.floor && first <= cp.unbroken_to) {
+        known = cp.floor_is_start;
+        return cp.floor;
+    }
+    const TextPos end = first - TextPos(line_break_before(s, d.text_start, first));
+    const TextPos lowest = first > LOCAL_SEARCH ? first - LOCAL_SEARCH : 0;
+    TextPos line = paragraph_start_within(s, d, first, lowest);
+    known = line != NULL_POS;
+    if (!known) line = std::max(lowest, d.text_start);
+    if (cp.floor == line && cp.params == params) {
+        cp.unbroken_to = std::max(cp.unbroken_to, end);
+    } else if (first - line >= 2 * CHECKPOINT_SPACING) {
+        cp = RowCheckpoints{};
+        cp.params = params;
+        cp.floor = line;
+        cp.floor_is_start = known;
+        cp.unbroken_to = end;
+        if (known) cp.starts.push_back(line);
+    }
+    return line;
+}
+
+// More bytes than the longest row holds (its units, a line break, and the
+// blanks and line break it takes in after a soft break).
+constexpr TextPos ROW_BYTES_BOUND = 4 * MAX_WRAP_WIDTH + 64;
+
+// A row start of the long paragraph the checkpoints are kept for, below `end`
+// and, where that can be had, within 2 * CHECKPOINT_SPACING of it;
+// remembered. NULL_POS when the paragraph's start is needed and not known.
+//
+// Some true row start lies among the positions [a, a + ROW_BYTES_BOUND)
+// (a at or below the paragraph's start). The rows cut from each of them run
+// together after some rows, as rows of a text with blanks do: a row start
+// that every one of those runs passes is on the true run too. Text without
+// blanks keeps each run's phase and they never meet: there the rows are cut
+// forwards from the nearest remembered row start.
+TextPos checkpoint_below(RowCheckpoints& cp, const TextStore& s, const Document& d, TextPos end,
+                         const RowParams& params) {
+    std::vector<TextPos>& v = cp.starts;
+    const auto below = std::upper_bound(v.begin(), v.end(), end - 1);
+    TextPos c = below == v.begin() ? NULL_POS : *(below - 1);
+    if (c != NULL_POS && end - c <= 2 * CHECKPOINT_SPACING) return c;
+
+    // Runs of a text with blanks meet within some kilobytes, mostly: from
+    // 64 KB above `end`, else from 1 MB.
+    for (const TextPos distance : {4 * CHECKPOINT_SPACING, 64 * CHECKPOINT_SPACING}) {
+        if (c != NULL_POS && end - c <= distance) break;  // cutting forwards from c costs no more
+        if (end - cp.floor < distance) break;
+        const TextPos a = end - distance;
+        std::set<TextPos> runs;  // where each run has got to; runs that meet are one
+        for (TextPos x = a; x < a + ROW_BYTES_BOUND; ++x) runs.insert(next_row_start(s, d, x, params));
+        while (runs.size() > 1 && *runs.begin() < end) {
+            const TextPos r = *runs.begin();
+            const TextPos next = next_row_start(s, d, r, params);
+            if (next <= r) break;
+            runs.erase(runs.begin());
+            runs.insert(next);
+        }
+        if (runs.size() == 1 && *runs.begin() < end) {
+            const TextPos y = *runs.begin();
+            v.insert(std::upper_bound(v.begin(), v.end(), y), y);
+            return y;
+        }
+    }
+    if (c == NULL_POS) return NULL_POS;
+    for (;;) {
+        const TextPos mark = c + CHECKPOINT_SPACING;
+        if (mark + CHECKPOINT_SPACING >= end) return c;
+        TextPos r = c;
+        while (r < mark) {
+            const TextPos next = next_row_start(s, d, r, params);
+            if (next >= end || next <= r) return c;
+            r = next;
+        }
+        v.insert(std::upper_bound(v.begin(), v.end(), r), r);
+        c = r;
+    }
+}
+
+// Appends the row starts of [from, to) to `back` in decreasing order.
+void rows_backwards(const TextStore& s, const Document& d, TextPos from, TextPos to, const RowParams& params,
+                    std::vector<TextPos>& back) {
+    std::vector<TextPos> rows;
+    for (TextPos r = from; r < to; r = next_row_start(s, d, r, params)) rows.push_back(r);
+    back.insert(back.end(), rows.rbegin(), rows.rend());
+}
+
+}  // namespace
+
 bool scroll_back_rows(Editor& ed, int k) {
     Document& d = ed.doc();
     const TextStore& s = ed.text;
     const RowParams params = row_params(ed);
+    const TextPos low = ed.text.arena.take_lowest_change();
+    for (RowCheckpoints& cp : ed.window.row_checkpoints) drop_changed_checkpoints(cp, low);
+    RowCheckpoints& checkpoints = ed.window.row_checkpoints[ed.text.current_doc == 2 ? 1 : 0];
+
     TextPos first = std::min(d.row_start[1], d.text_end + 1);
     if (first <= d.text_start) return false;
     if (k < 1) k = 1;
 
-    std::int64_t total = 0;
-    TextPos line = first;
+    // The row starts before `first`, nearest first, until the k-th and the
+    // one above it are known: paragraph by paragraph, and inside a long one
+    // from checkpoint to checkpoint.
+    std::vector<TextPos> back;
+    const std::size_t need = std::size_t(k) + 1;
     for (;;) {
-        line = paragraph_start_before(s, d, first);
-        std::int64_t count = 0;
-        for (TextPos r = line; r < first; r = next_row_start(s, d, r, params)) ++count;
-        total += count;
-        if (total > k) break;
+        bool known = false;
+        TextPos line = paragraph_of(checkpoints, s, d, first, params, known);
+        if (known && first - line < 2 * CHECKPOINT_SPACING) {
+            rows_backwards(s, d, line, first, params, back);
+        } else {
+            TextPos end = first;
+            while (back.size() < need && !(known && end <= line)) {
+                TextPos c = known && end - line <= 2 * CHECKPOINT_SPACING
+                                ? line
+                                : checkpoint_below(checkpoints, s, d, end, params);
+                if (c == NULL_POS) {
+                    // Further up than the nearby rows: from the paragraph's start.
+                    line = paragraph_start_before(s, d, first);
+                    known = true;
+                    if (checkpoints.floor != NULL_POS && !checkpoints.floor_is_start && line <= checkpoints.floor) {
+                        checkpoints.floor = line;
+                        checkpoints.floor_is_start = true;
+                        checkpoints.starts.insert(checkpoints.starts.begin(), line);
+                    }
+                    continue;
+                }
+                rows_backwards(s, d, c, end, params, back);
+                end = c;
+            }
+        }
+        if (back.size() >= need) break;
+        if (!known) line = paragraph_start_before(s, d, first);
         first = line;
         if (first == d.text_start) {
             // Fewer than k rows lie above: the window stops at the text's start.
@@ -216,14 +483,8 @@ bool scroll_back_rows(Editor& ed, int k) {
             return true;
         }
     }
-    TextPos above = line;
-    TextPos top = line;
-    for (std::int64_t e = total - k; e > 0; --e) {
-        above = top;
-        top = next_row_start(s, d, above, params);
-    }
-    d.row_start[0] = above;
-    d.row_start[1] = top;
+    d.row_start[1] = back[std::size_t(k) - 1];
+    d.row_start[0] = back[std::size_t(k)];
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/text_arena.h"
 
@@ -17,7 +18,26 @@ struct RowParams {
     std::uint8_t tab_width = 8;
     std::uint8_t last_view_column = 77;  // L when wrapping at screen width
     std::uint8_t word_wrap = 0;          // 0 screen width, 1 print width, 2 column 250
+    bool operator==(const RowParams&) const = default;
 };
+
+// Row starts remembered inside one long paragraph, so that stepping back over
+// rows re-wraps from the nearest one instead of from the paragraph's start.
+// Each is a row start the break rule gives from the paragraph's start; they
+// hold while the text before them (and the rule's parameters) stay the same.
+struct RowCheckpoints {
+    RowParams params;
+    // The paragraph's start, or a place at or after it (floor_is_start
+    // false); NULL_POS: nothing kept.
+    TextPos floor = NULL_POS;
+    bool floor_is_start = false;
+    // No line break lies in [floor, unbroken_to): every position up to there
+    // is in this paragraph.
+    TextPos unbroken_to = 0;
+    std::vector<TextPos> starts;  // row starts of the paragraph at or after floor, increasing
+};
+// A paragraph at least this long keeps checkpoints, about this far apart.
+constexpr TextPos CHECKPOINT_SPACING = 16 * 1024;
 
 // The widest a row may be cut at: wrapping "at column 250" and the 8-bit print
 // width both stop here.
@@ -42,6 +62,10 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
 
 // The start of the row after the row that starts at `p` (steps 2-5 of the rule).
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);
+// The same rule a byte at a time through the store: what next_row_start does
+// near the gap and the end of the text, where a row's bytes are not in one
+// stretch of memory.
+TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);
 // Last column a row [start, next) occupies (display width - 1; 255 when empty).
 std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos start, TextPos next,
                        std::uint8_t tab_width);
@@ -52,6 +76,9 @@ int text_column_of(const TextStore& store, const Document& doc, TextPos start, T
 // text_start) holding the byte before `pos`, after stepping back over a line
 // break that ends just before `pos`.
 TextPos paragraph_start_before(const TextStore& store, const Document& doc, TextPos pos);
+// The same, looking no further up than `lowest`: NULL_POS when the start lies
+// above it (at or before `lowest`).
+TextPos paragraph_start_within(const TextStore& store, const Document& doc, TextPos pos, TextPos lowest);
 
 // ---- the current document's window ------------------------------------------
 

@@ -43,12 +43,11 @@ void put_blanks(Editor& ed, int row, int first_col, int last_col) {
         put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(c)}, ' ', ColorRole::Status);
 }
 
-// A count in whole K, M or G (1024-based, rounded down): the largest unit the
-// count reaches.
-std::string whole_units(std::uint64_t n) {
-    if (n >= (std::uint64_t{1} << 30)) return std::to_string(n >> 30) + "G";
-    if (n >= (std::uint64_t{1} << 20)) return std::to_string(n >> 20) + "M";
-    return std::to_string(n >> 10) + "K";
+// A count in whole units of 1024^`unit` bytes (rounded down): 0 the exact
+// number, 1 K, 2 M, 3 G.
+std::string in_units(std::uint64_t n, int unit) {
+    if (unit == 0) return std::to_string(n);
+    return std::to_string(n >> (10 * unit)) + "KMG"[unit - 1];
 }
 
 // The lock bits of the keyboard flags. A shift change still waiting in the
@@ -87,12 +86,18 @@ void draw_status_line(Editor& ed, int window) {
 }  // namespace
 
 std::string size_free_field(std::uint64_t size, std::uint64_t free) {
-    auto field = [](const std::string& s, const std::string& f) { return " Size:" + s + " Free:" + f; };
-    std::string text = field(std::to_string(size), std::to_string(free));
-    if (text.size() > std::size_t(SIZE_FIELD_CELLS)) text = field(std::to_string(size), whole_units(free));
-    if (text.size() > std::size_t(SIZE_FIELD_CELLS)) text = field(whole_units(size), whole_units(free));
-    text.resize(std::size_t(SIZE_FIELD_CELLS), ' ');
-    return text;
+    // The exact numbers where they fit; else Free in the smallest unit that
+    // fits, then Size likewise.
+    for (int size_unit = 0; size_unit <= 3; ++size_unit) {
+        for (int free_unit = 0; free_unit <= 3; ++free_unit) {
+            std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);
+            if (text.size() <= std::size_t(SIZE_FIELD_CELLS) || (size_unit == 3 && free_unit == 3)) {
+                text.resize(std::size_t(SIZE_FIELD_CELLS), ' ');
+                return text;
+            }
+        }
+    }
+    return {};
 }
 
 std::uint64_t document_file_size(const Editor& ed, int doc_number) {

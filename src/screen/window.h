@@ -1,8 +1,10 @@
 // Window geometry and the cursor's place in the window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "screen/row_layout.h"
 #include "screen/screen_output.h"
 
 namespace tdx {
@@ -16,6 +18,7 @@ struct WindowState {
     ScreenPos prev_cursor_cell{1, 0}; // the cursor cell before the last move
     bool split_screen = false;
     bool suppress_cursor = false;     // full redraws draw no cursor highlight
+    std::array<RowCheckpoints, 2> row_checkpoints;  // for each document
 };
 
 struct StatusState {

@@ -85,6 +85,7 @@ void change_all(Editor& ed) {
     clear_to_column(ed);
     ed.screen.clear_limit_col = 79;
     write_row_text(ed, ScreenPos{ed.dialog.button_row, byte(b.box_left + 2)}, WORKING);
+    ed.platform.present();  // shown while the changes are made, not after
     run_change_all(ed);
 }
 

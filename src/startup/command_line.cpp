@@ -41,10 +41,12 @@ void take_support_path(CommandLine& cl, const std::string& word, std::string_vie
 }
 
 void take_arena_size(CommandLine& cl, const std::string& word, std::string_view text) {
-    if (const auto size = parse_size(text))
+    if (const auto size = parse_size(text)) {
         cl.arena_size = *size;
-    else
+    } else {
         cl.ignored.push_back(word);
+        if (cl.bad_arena_size.empty()) cl.bad_arena_size = word;
+    }
 }
 
 void take_file_name(CommandLine& cl, const std::string& word) {
@@ -137,6 +139,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
         } else if (word == "-p" || word == "-m") {
             if (a + 1 >= args.size()) {
                 cl.ignored.push_back(word);
+                if (word == "-m" && cl.bad_arena_size.empty()) cl.bad_arena_size = word;
             } else {
                 const std::string& value = args[++a];
                 if (word == "-p")
@@ -177,6 +180,11 @@ std::string usage_text() {
            "whose name contains TANDRIX; else in $XDG_CONFIG_HOME/tandrix, by default\n"
            "~/.config/tandrix. TANDRIX.FON and TANDRIX.HLP are also looked for beside the\n"
            "program and in ../share/tandrix from there.\n";
+}
+
+std::string bad_arena_size_text(const std::string& word) {
+    return "tandrix: " + word +
+           ": the text memory size must be a whole number of bytes, or one with K, M or G (as 512M)\n";
 }
 
 std::string version_text() {

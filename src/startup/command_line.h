@@ -19,6 +19,9 @@ struct CommandLine {
     bool help = false, version = false;
     std::vector<std::string> file_names;  // up to two, in their own case
     std::vector<std::string> ignored;     // unknown switches, unusable values, names past the second
+    // A memory size switch whose value is not a size (or is missing): the
+    // editor says so and does not start. Empty when none.
+    std::string bad_arena_size;
 };
 
 // Reads the program's arguments (without the program name). `dir_exists` tells
@@ -33,6 +36,8 @@ std::optional<std::uint64_t> parse_size(std::string_view text);
 
 // What --help prints: the switches and where the support files live.
 std::string usage_text();
+// The line printed on standard error for `bad_arena_size`.
+std::string bad_arena_size_text(const std::string& word);
 // What --version prints.
 std::string version_text();
 

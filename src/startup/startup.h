@@ -15,6 +15,10 @@ class Platform;
 // end): start-up with the command line already read, the main loop, shutdown.
 // Returns the exit code.
 int run_editor(Platform& platform, const CommandLine& cl);
+// What the command line asks to be answered before any terminal is taken:
+// --help and --version on standard output (0), a malformed switch on standard
+// error (2); -1 when the editor is to run.
+int answer_before_terminal(const CommandLine& cl);
 
 // Start-up of an editor over any platform, with the command line's words
 // (without the program name). False when the editor cannot start (the memory

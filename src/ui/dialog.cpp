@@ -253,11 +253,19 @@ void open_help(Editor& ed) {
     if (ed.dialog.help_topic == 0) return;
     // The viewer draws boxes of its own: the open dialog's layout comes back after it.
     const BoxRect box = ed.screen.box;
+    // What help covers comes back as it was: a box drawn by its caller (a
+    // question, its text, the match it asks about) has no redraw of its own.
+    const TextMemory under_help = ed.platform.text;
+    const GraphicsMemory under_help_graphics = ed.platform.graphics;
+    const int cursor_row = ed.platform.hw_cursor_row(), cursor_col = ed.platform.hw_cursor_col();
     {
         const DialogStateScope scope(ed.dialog, dialog_part::ALL);
         show_help(ed, ed.dialog.help_topic);
     }
     ed.screen.box = box;
+    ed.platform.text = under_help;
+    ed.platform.graphics = under_help_graphics;
+    ed.platform.set_hw_cursor(cursor_row, cursor_col);
     if (ed.dialog.dialog_restart) ed.dialog.dialog_restart();
 }
 

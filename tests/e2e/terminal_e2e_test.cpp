@@ -212,6 +212,39 @@ TEST_F(TerminalE2e, ResizeBelowTheGridShowsANoticeUntilLargeEnough) {
     EXPECT_EQ(s.wait_for_exit(), 0);
 }
 
+// The notice wraps in a narrow terminal; nothing of it is cut.
+TEST_F(TerminalE2e, TheSmallTerminalNoticeWrapsToTheWidth) {
+    TmuxSession s(editor_script("-n"), 30, 20);
+    ASSERT_TRUE(s.wait_for_text("is 30 x 20.")) << s.capture();
+    EXPECT_NE(s.capture().find("terminal of 80 x 25; this one"), std::string::npos) << s.capture();
+    EXPECT_NE(s.capture().find("Tandrix Editor needs a"), std::string::npos) << s.capture();
+    s.send_keys({"C-x"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+// In a locale that is not UTF-8 the frames are drawn from the DEC graphics
+// set and ASCII, and typed bytes are read in the locale's codeset.
+TEST_F(TerminalE2e, ALocaleNotInUtf8GetsLinesFromTheDecGraphicsSet) {
+    TmuxSession s("export LC_ALL=C; " + editor_script("-n"));
+    ASSERT_TRUE(s.wait_for_text("File  Edit")) << s.capture();
+    s.send_text("abc");
+    ASSERT_TRUE(s.wait_for_text(" abc<")) << "the paragraph mark in ASCII\n" << s.capture();
+    s.send_keys({"M-f"});
+    ASSERT_TRUE(s.wait_for_text("Open...")) << s.capture();
+    // (With escapes, tmux shows the cells of the graphics set between SO and SI.)
+    const std::string screen = s.capture(true);
+    EXPECT_NE(screen.find("\x0elqqq"), std::string::npos) << "the menu's top edge\n" << screen;
+    EXPECT_NE(screen.find("Help \x0ex\x0f Tandrix Editor"), std::string::npos) << screen;
+    for (char c : screen) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "only ASCII is sent\n" << screen;
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Open...")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+    expect_terminal_given_back(s);
+}
+
 TEST_F(TerminalE2e, CtrlZSuspendsToTheShellAndFgRedraws) {
     TmuxSession s("PS1='PROMPT> ' bash --norc --noprofile -i");
     ASSERT_TRUE(s.wait_for_text("PROMPT>")) << s.capture();

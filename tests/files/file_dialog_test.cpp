@@ -423,6 +423,25 @@ TEST_F(FileDialogTest, FirstSaveOfATitledDocumentAsksNothing) {
     EXPECT_EQ(ed.doc().save_format, 1);
 }
 
+// "Saving......." reaches the terminal before the file is written.
+TEST_F(FileDialogTest, SavingIsShownBeforeTheFileIsWritten) {
+    write("doc.txt", "text");
+    load("doc.txt");
+    ed.doc().cursor = ed.doc().text_end;
+    ASSERT_TRUE(ed.text.insert_byte('!'));
+    bool shown_before = false;
+    p.on_present = [&] {
+        std::string screen;
+        for (const std::string& r : p.screen_rows()) screen += r;
+        if (screen.find("Saving.......") != std::string::npos && read("doc.txt") == "text") shown_before = true;
+    };
+    key(K_ENTER);
+    EXPECT_EQ(cmd_save(ed), Next::RefreshAndLoop);
+    p.on_present = nullptr;
+    EXPECT_EQ(read("doc.txt"), "text!\x1A");
+    EXPECT_TRUE(shown_before);
+}
+
 TEST_F(FileDialogTest, CancelAfterMovingAwaySavesIntoTheDocumentsDirectory) {
     fsys::create_directory(path("elsewhere"));
     write("doc.txt", "text");

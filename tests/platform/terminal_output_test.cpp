@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "support/editor_harness.h"
+#include "support/keys.h"
 
 namespace tdx {
 namespace {
@@ -51,6 +53,11 @@ struct TermModel {
     bool cursor_visible = true;
     int top = 0, bottom = -1;  // the scroll region; bottom -1: the last row
     Sgr state;
+    // Not UTF-8: one byte a character in `charset`; SO shifts to G1, which
+    // ESC ) 0 makes the DEC special graphics set.
+    bool utf8 = true;
+    TerminalCharset charset;
+    bool g1_graphics = false, shifted = false;
 
     TermModel(int c, int r) : cols(c), rows(r), cells(std::size_t(c * r)) {}
     ModelCell& at(int r, int c) { return cells[std::size_t(r * cols + c)]; }
@@ -97,6 +104,12 @@ struct TermModel {
             const auto b = static_cast<std::uint8_t>(bytes[i]);
             if (b == 0x1B) {
                 ASSERT_LT(i + 1, bytes.size());
+                if (bytes[i + 1] == ')') {  // designates G1
+                    ASSERT_LT(i + 2, bytes.size());
+                    g1_graphics = bytes[i + 2] == '0';
+                    i += 3;
+                    continue;
+                }
                 if (bytes[i + 1] == 'M') {  // reverse index
                     if (row == top) scroll_region(-1);
                     else row = clamp(row - 1, 0, rows - 1);
@@ -186,12 +199,27 @@ struct TermModel {
                 pending_wrap = false, ++i;
                 continue;
             }
+            if (b == 0x0E || b == 0x0F) {
+                ASSERT_FALSE(utf8) << "no shifts in UTF-8";
+                shifted = b == 0x0E, ++i;
+                continue;
+            }
             ASSERT_GE(b, 0x20) << "no other control bytes are expected";
             char32_t cp = b;
-            int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-            if (extra) cp = b & (0x3F >> extra);
-            for (int n = 1; n <= extra; ++n) cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + n]) & 0x3F);
-            i += 1 + extra;
+            if (!utf8) {
+                ++i;
+                if (b >= 0x80) {
+                    cp = charset.high[b - 0x80];
+                    ASSERT_NE(cp, 0u) << "a byte the terminal's set lacks";
+                } else if (shifted && g1_graphics && b >= 0x5F) {
+                    cp = dec_graphics_to_unicode(b);
+                }
+            } else {
+                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+                if (extra) cp = b & (0x3F >> extra);
+                for (int n = 1; n <= extra; ++n) cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + n]) & 0x3F);
+                i += 1 + extra;
+            }
             if (pending_wrap) {
                 col = 0, row = clamp(row + 1, 0, rows - 1), pending_wrap = false;
             }
@@ -226,18 +254,29 @@ bool expected_sgr(std::uint8_t attr, ColorMode mode, TermModel::Sgr& want) {
     }
 }
 
+// What a terminal in this charset shows for a code page byte.
+char32_t shown_glyph(std::uint8_t ch, const TermModel& term) {
+    if (term.utf8) return code_page_to_unicode(ch);
+    const NarrowGlyph n = narrow_glyph(ch, 437, term.charset);
+    if (n.dec) return dec_graphics_to_unicode(n.byte);
+    return n.byte < 0x80 ? char32_t(n.byte) : term.charset.high[n.byte - 0x80];
+}
+
 void expect_terminal_shows(TermModel& term, const TextMemory& text, int rows, ColorMode mode) {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell cell = text.at(r, c);
             const bool blank = mode == ColorMode::Mono && (cell.attr & 0x77) == 0;
-            const char32_t glyph = blank ? U' ' : code_page_to_unicode(cell.ch);
+            const char32_t glyph = blank ? U' ' : shown_glyph(cell.ch, term);
             ASSERT_EQ(term.at(r, c).ch, glyph) << "row " << r << " col " << c;
             TermModel::Sgr want;
             if (expected_sgr(cell.attr, mode, want)) {
                 ASSERT_TRUE(term.at(r, c).sgr.visible() == want) << "row " << r << " col " << c;
             }
         }
+        // The rest of a wider terminal stays blank in the default colours.
+        for (int c = SCREEN_COLS; c < term.cols; ++c)
+            ASSERT_TRUE(term.at(r, c) == TermModel::ModelCell{}) << "row " << r << " col " << c;
     }
 }
 
@@ -443,10 +482,25 @@ TEST(TerminalOutput, SmallTerminalShowsOnlyANotice) {
     TextMemory t = blank_screen();
     t.at(0, 0).ch = 'Q';
     const std::string out = enc.render(t, 25, 3, 3);
-    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[H" + TerminalOutput::small_terminal_notice(25, 70, 20) + "\x1b[?25l");
-    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 70, 20),
-              "Tandrix Editor needs a terminal of 80 x 25; this one is 70 x 20.");
-    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 20, 20), "Tandrix Editor needs");
+    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[1HTandrix Editor needs a terminal of 80 x 25; this one is 70 x 20.\x1b[?25l");
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(TerminalOutput::small_terminal_notice(25, 20, 20),
+              (Lines{"Tandrix Editor needs", "a terminal of 80 x", "25; this one is 20 x", "20."}));
+    EXPECT_EQ(TerminalOutput::small_terminal_notice(50, 6, 3), (Lines{"Tandri", "x", "Editor"}))
+        << "a word wider than the terminal is cut; no more lines than rows";
+    {
+        TerminalOutput narrow(OutputOptions{ColorMode::Ansi16, 437, false});
+        narrow.set_terminal_size(30, 20);
+        TermModel term(30, 20);
+        term.play(narrow.render(t, 25, 3, 3));
+        std::string shown;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 30; ++c) shown += char(term.at(r, c).ch);
+            shown += '|';
+        }
+        EXPECT_EQ(shown, "Tandrix Editor needs a        |terminal of 80 x 25; this one |is 30 x 20.                   |"
+                         "                              |");
+    }
     t.at(0, 1).ch = 'R';
     EXPECT_EQ(enc.render(t, 25, 3, 3), "") << "nothing else while too small";
 
@@ -457,6 +511,33 @@ TEST(TerminalOutput, SmallTerminalShowsOnlyANotice) {
     EXPECT_TRUE(term.cursor_visible);
 }
 
+// A terminal that is not in UTF-8: Latin-1 letters as their bytes, lines and
+// blocks from the DEC graphics set, the rest as ASCII; only bytes the
+// terminal's set has are sent.
+TEST(TerminalOutput, TerminalsNotInUtf8) {
+    for (const char* codeset : {"ISO-8859-1", "ANSI_X3.4-1968"}) {
+        SCOPED_TRACE(codeset);
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+        enc.set_charset(terminal_charset(codeset));
+        enc.set_terminal_size(80, 25);
+        TermModel term(80, 25);
+        term.utf8 = false;
+        term.charset = terminal_charset(codeset);
+        term.g1_graphics = true;  // as the start sequence leaves it
+        TextMemory t = blank_screen();
+        const std::uint8_t line[] = {0xC9, 0xCD, 0xBB, 'a', 0x82, 0x9C, 0xB0, 0xDB, 0x1B, 0xB3, 0x00, 0xF8};
+        std::mt19937 rng(5);
+        for (int frame = 0; frame < 60; ++frame) {
+            for (int e = int(rng() % 30); e > 0; --e)
+                t.at(int(rng() % 25), int(rng() % 80)) = Cell{line[rng() % std::size(line)], std::uint8_t(rng() % 2 ? 0x07 : 0x1E)};
+            const std::string out = enc.render(t, 25, 99, 0);
+            term.play(out);
+            expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // Random edits, frame after frame, in every colour mode: the model of the
 // terminal always ends up showing exactly the text memory, with the cursor
 // where it belongs.
@@ -465,11 +546,13 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
     const std::uint8_t chars[] = {' ', 'a', 'Z', 0x00, 0x01, 0xB3, 0xDB, 0xE1, 0x82, 0x1B};
     std::mt19937 rng(99);
     for (ColorMode mode : {ColorMode::Ansi16, ColorMode::LinuxConsole, ColorMode::Mono, ColorMode::Palette256})
-    for (bool erase : {true, false}) {
+    for (bool erase : {true, false})
+    for (int width : {80, 100}) {
         SCOPED_TRACE(int(mode) * 10 + erase);
+        SCOPED_TRACE(width);
         TerminalOutput enc(OutputOptions{mode, 437, false, erase});
-        enc.set_terminal_size(80, 50);
-        TermModel term(80, 50);
+        enc.set_terminal_size(width, 50);
+        TermModel term(width, 50);
         TextMemory t = blank_screen();
         int rows = 25;
         for (int frame = 0; frame < 150; ++frame) {
@@ -522,6 +605,104 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
             }
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// A frame that shifts a row starts from where the last frame left the
+// cursor: a move there that writes the cells it passes over must write what
+// the terminal shows before the shift, not the shifted row.
+TEST(TerminalOutput, ARowShiftComesBeforeAnyCellOfThatRow) {
+    for (int line_end = 40; line_end < 68; ++line_end) {
+        SCOPED_TRACE(line_end);
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+        enc.set_terminal_size(80, 25);
+        TermModel term(80, 25);
+        TextMemory t = blank_screen();
+        for (int c = 1; c < line_end; ++c) t.at(1, c).ch = std::uint8_t('0' + c % 10);
+        for (int c = 70; c < 80; ++c) t.at(1, c).ch = std::uint8_t('A' + c % 7);  // a tail that stays in place
+        t.at(24, line_end - 2).ch = 'x';  // the last cell written: the cursor stays beside it
+        term.play(enc.render(t, 25, 99, 0));
+        for (int c = line_end; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
+        t.at(1, 1).ch = 'Q';
+        term.play(enc.render(t, 25, 99, 0));
+        expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The editor itself as the source of frames: keys go in through the real main
+// loop, several at a time as a fast typist or a paste delivers them, and after
+// each batch the frame is played into the model, which must show the screen.
+struct EditorFrames : test::EditorHarness {
+    TerminalOutput enc{OutputOptions{ColorMode::Ansi16, 437, false}};
+    TermModel term{80, 25};
+    int frames = 0;
+    EditorFrames() { enc.set_terminal_size(80, 25); }
+    // Queues one batch of keys, then a frame taken when the editor waits.
+    void batch(const std::vector<KeyEvent>& ks) {
+        if (!ks.empty()) platform().keys_together(ks);
+        platform().check([this] {
+            const HeadlessPlatform& p = platform();
+            term.play(enc.render(p.text, 25, p.hw_cursor_row(), p.hw_cursor_col()));
+            expect_terminal_shows(term, p.text, 25, ColorMode::Ansi16);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "frame " << frames << "\n" << screen();
+            ++frames;
+        });
+    }
+};
+
+// `n` lines of `width` characters ending "...lazy dog 0123456789.", numbered.
+std::string numbered_lines(int n, bool last_break, int width = 66) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) {
+        std::string line = "line " + std::to_string(i) + " the quick brown fox jumps over";
+        const std::string tail = " the lazy dog 0123456789.";
+        line.resize(std::size_t(width) - tail.size(), ' ');
+        s += line + tail;
+        if (i < n || last_break) s += "\r\n";
+    }
+    return s;
+}
+
+// Moving to the end and back and typing at once: the row's shift must not
+// come after a cell written as part of a cursor move.
+TEST(TerminalOutput, EditorFramesWithSeveralKeysEach) {
+    using namespace test::keys;
+    for (int width = 56; width <= 78; ++width) {
+        SCOPED_TRACE(width);
+        EditorFrames f;
+        f.write_file("a.txt", numbered_lines(22, false, width));
+        f.batch({});
+        f.batch({CTRL_END});
+        f.batch({CTRL_HOME, KeyEvent{0x10, 'Q'}});
+        f.batch({CTRL_END, CTRL_HOME, KeyEvent{0x10, 'Q'}});
+        f.start_and_run({"a.txt"});
+        EXPECT_EQ(f.frames, 4);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(TerminalOutput, EditorFramesFromRandomKeyBatches) {
+    using namespace test::keys;
+    const KeyEvent moves[] = {RIGHT, LEFT, UP, DOWN, HOME, END, PGDN, KeyEvent{0x49, 0xE0}, CTRL_END,
+                              CTRL_HOME, CTRL_LEFT, CTRL_RIGHT, DEL, BACKSPACE, ENTER, test::keys::TAB};
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        EditorFrames f;
+        f.write_file("a.txt", numbered_lines(40, seed % 2 == 0));
+        f.batch({});
+        for (int b = 0; b < 120; ++b) {
+            std::vector<KeyEvent> ks;
+            for (int n = 1 + int(rng() % 5); n > 0; --n) {
+                if (rng() % 3 == 0) ks.push_back(KeyEvent{0x1E, std::uint8_t('a' + rng() % 26)});
+                else ks.push_back(moves[rng() % std::size(moves)]);
+            }
+            f.batch(ks);
+        }
+        f.start_and_run({"a.txt"});
+        EXPECT_EQ(f.frames, 121);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -48,6 +48,86 @@ TEST(TerminalTraits, FromTheEnvironment) {
     }
 }
 
+// Alt+key as ESC and the key is asked for wherever modifyOtherKeys is, and
+// under every TERM that knows private modes (TERM=linux inside xterm too);
+// the stop sequence gives it back.
+TEST(TerminalTraits, MetaSendsEscapeWhereverTermAllows) {
+    for (const char* term : {"linux", "xterm", "xterm-256color", "vt100", "screen", "foot"}) {
+        SCOPED_TRACE(term);
+        const TerminalTraits t = terminal_traits(term, "", false);
+        EXPECT_TRUE(t.meta_sends_escape);
+        ProtocolModes m;
+        m.linux_console = t.linux_console;
+        m.meta_sends_escape = t.meta_sends_escape;
+        EXPECT_NE(protocol_start_sequence(m).find("\x1b[?1036h"), std::string::npos);
+        const std::string stop = protocol_stop_sequence(m);
+        EXPECT_EQ(stop.rfind("\x1b[?1036l", 0), 0u) << "undone first, as it was set last";
+        EXPECT_EQ(stop.substr(stop.size() - 8), "\x1b[?1049l");
+    }
+    for (const char* term : {"dumb", "", "vt52"}) EXPECT_FALSE(terminal_traits(term, "", false).meta_sends_escape);
+    ProtocolModes dec;
+    dec.dec_graphics = true;
+    EXPECT_NE(protocol_start_sequence(dec).find("\x1b)0"), std::string::npos);
+    EXPECT_NE(protocol_stop_sequence(dec).find("\x0f\x1b)B"), std::string::npos);
+    ProtocolModes plain;
+    EXPECT_EQ(protocol_start_sequence(plain).find("1036"), std::string::npos);
+    EXPECT_EQ(protocol_stop_sequence(plain).find("1036"), std::string::npos);
+}
+
+// The codeset of the locale decides how the screen is drawn and keys are read.
+TEST(TerminalCharset, FromTheLocalesCodeset) {
+    EXPECT_TRUE(terminal_charset("UTF-8").utf8);
+    EXPECT_TRUE(terminal_charset("utf8").utf8);
+    const TerminalCharset latin1 = terminal_charset("ISO-8859-1");
+    EXPECT_FALSE(latin1.utf8);
+    EXPECT_EQ(latin1.high[0xE9 - 0x80], U'\u00E9');
+    EXPECT_EQ(latin1.high[0x85 - 0x80], 0u) << "C1 controls are no characters";
+    const TerminalCharset ascii = terminal_charset("ANSI_X3.4-1968");
+    EXPECT_FALSE(ascii.utf8);
+    for (char32_t c : ascii.high) EXPECT_EQ(c, 0u);
+    EXPECT_FALSE(terminal_charset("no-such-codeset").utf8);
+
+    struct Case {
+        std::uint8_t byte;
+        NarrowGlyph latin1, ascii;
+    };
+    const Case cases[] = {
+        {'A', {'A', false}, {'A', false}},
+        {0x00, {' ', false}, {' ', false}},
+        {0xC9, {'l', true}, {'l', true}},    // double corner: a single one
+        {0xCD, {'q', true}, {'q', true}},
+        {0xB3, {'x', true}, {'x', true}},
+        {0xB0, {'a', true}, {'a', true}},    // shades and blocks: the checkerboard
+        {0xDB, {'a', true}, {'a', true}},
+        {0x82, {0xE9, false}, {'e', false}},  // e acute: the codeset's own, else plain
+        {0x9C, {0xA3, false}, {'}', true}},   // the pound sign
+        {0x1B, {'<', false}, {'<', false}},   // arrows in ASCII
+        {0xF8, {0xB0, false}, {'f', true}},   // the degree sign
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        const NarrowGlyph l = narrow_glyph(c.byte, 437, latin1);
+        const NarrowGlyph a = narrow_glyph(c.byte, 437, ascii);
+        EXPECT_EQ(l.byte, c.latin1.byte);
+        EXPECT_EQ(l.dec, c.latin1.dec);
+        EXPECT_EQ(a.byte, c.ascii.byte);
+        EXPECT_EQ(a.dec, c.ascii.dec);
+    }
+
+    // The environment's locale: LANG=C is not UTF-8.
+    const char* old_all = std::getenv("LC_ALL");
+    const std::string saved = old_all ? old_all : "";
+    ::setenv("LC_ALL", "C", 1);
+    EXPECT_FALSE(terminal_charset(locale_codeset()).utf8) << locale_codeset();
+    // A locale that is not installed: the codeset its name gives.
+    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    EXPECT_EQ(locale_codeset(), "UTF-8");
+    ::setenv("LC_ALL", "xx_NOWHERE.ISO-8859-1@euro", 1);
+    EXPECT_EQ(locale_codeset(), "ISO-8859-1");
+    if (old_all) ::setenv("LC_ALL", saved.c_str(), 1);
+    else ::unsetenv("LC_ALL");
+}
+
 TEST(TerminalTraits, AdapterFollowsTheRows) {
     EXPECT_EQ(adapter_for_terminal(24, false), AdapterClass::Cga);
     EXPECT_EQ(adapter_for_terminal(42, false), AdapterClass::Cga);

@@ -273,6 +273,28 @@ TEST(VtDecoder, TypedCharactersBecomeCodePageBytes) {
     EXPECT_EQ(decode("\xc3\x28"), "0A/28") << "a broken character is dropped, the next byte kept";
 }
 
+// A terminal that is not in UTF-8 types one byte a character in its own set.
+TEST(VtDecoder, TypedBytesOfATerminalNotInUtf8) {
+    DecoderConfig latin1;
+    latin1.charset = terminal_charset("ISO-8859-1");
+    EXPECT_EQ(decode("\xe9\xfc", latin1), "00/82 00/81");  // é ü
+    EXPECT_EQ(decode("\x1b\xe9" "a", latin1), decode("\x1b\xc3\xa9" "a")) << "Alt as ESC, as in UTF-8";
+    VtDecoder d(latin1);
+    std::vector<InputEvent> out;
+    d.feed("\xa4\x85", 0, out);  // ¤ is not in 437; 0x85 is no character
+    EXPECT_EQ(show(out), "");
+    EXPECT_EQ(d.take_rejected_chars(), 2);
+    EXPECT_EQ(decode("\x1b[200~caf\xe9\x1b[201~", latin1), "P'caf\\x82'");
+
+    DecoderConfig ascii;
+    ascii.charset = terminal_charset("ANSI_X3.4-1968");
+    VtDecoder a(ascii);
+    out.clear();
+    a.feed("\xc3\xa9", 0, out);
+    EXPECT_EQ(show(out), "") << "not read as UTF-8";
+    EXPECT_EQ(a.take_rejected_chars(), 2);
+}
+
 TEST(VtDecoder, CtrlZIsASuspendRequestInEveryForm) {
     for (const char* bytes : {"\x1a", "\x1b[27;5;122~", "\x1b[122;5u"}) {
         SCOPED_TRACE(bytes);

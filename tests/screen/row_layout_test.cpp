@@ -2,6 +2,9 @@
 // width, print width and column 250; stepping back over rows; cells to positions.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 #include "screen/window_fixture.h"
 
 namespace tdx {
@@ -75,6 +78,42 @@ TEST(BreakRule, CutsTextsIntoRows) {
         WindowFixture f;
         f.load(c.text);
         EXPECT_EQ(rows_of(f, c.params), c.rows);
+    }
+}
+
+// Rows cut in memory (away from the gap and the end) are the rows the rule
+// gives a byte at a time: texts of every kind of byte, every setting.
+TEST(BreakRule, RowsCutInMemoryAreTheRowsCutByteByByte) {
+    std::mt19937 rng(3);
+    const char* pieces[] = {"word", "a", "  ", " ", "\t", "\r\n", "\n\r", "\f", "\x01", "\r", "\n",
+                            "longerwordwithoutanyblankinsideitatall", "\x1a"};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        WindowFixture f;
+        std::string text;
+        while (text.size() < 40000) {
+            const char* p = pieces[rng() % std::size(pieces)];
+            text += rng() % 7 == 0 ? std::string(std::size_t(rng() % 300), ' ') : std::string(p);
+        }
+        f.load(text);
+        Document& d = f.doc();
+        d.cursor = d.text_start + rng() % (d.text_end - d.text_start);
+        ASSERT_TRUE(f.ed.text.insert_byte('g'));  // the gap somewhere inside
+        RowParams params = row_params(f.ed);
+        params.wrap_width = std::uint8_t(std::array{77, 38, 250, 5, 1}[round % 5]);
+        params.word_wrap = std::uint8_t(round % 3);
+        params.tab_width = std::uint8_t(1 + round % 8);
+        params.last_view_column = std::uint8_t(round % 2 ? 77 : 38);
+        for (TextPos p = d.text_start; p <= d.text_end;) {
+            const TextPos next = next_row_start(f.ed.text, d, p, params);
+            ASSERT_EQ(next, next_row_start_by_bytes(f.ed.text, d, p, params)) << "row at " << p - d.text_start;
+            // And from a place that is no row start.
+            const TextPos q = p + rng() % 3;
+            if (q <= d.text_end) {
+                ASSERT_EQ(next_row_start(f.ed.text, d, q, params), next_row_start_by_bytes(f.ed.text, d, q, params));
+            }
+            p = next;
+        }
     }
 }
 
@@ -193,6 +232,97 @@ TEST(ScrollBackRows, FromTheEndAndAtTheTop) {
     EXPECT_FALSE(scroll_back_rows(f.ed, 3));
     EXPECT_EQ(d.row_start[1], d.text_start);
     EXPECT_EQ(d.row_start[2], 12345u);
+}
+
+// Long paragraphs keep checkpoints of their rows; stepping back must give
+// exactly the rows laid out from the text's start, after edits before, inside
+// and after the checkpoints and after a change of the wrap width.
+TEST(ScrollBackRows, LongParagraphsGiveTheSameRowsAfterEdits) {
+    WindowFixture f(4 << 20);
+    std::mt19937 rng(7);
+    std::string text;
+    const char* words[] = {"a", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog,", "\t", "  "};
+    while (text.size() < 150000) text += std::string(words[rng() % std::size(words)]) + " ";
+    const TextPos unbroken = text.size() + 2;  // a paragraph without a blank: no row ever falls in step again
+    text += "\r\n" + std::string(150000, 'x') + "\r\nshort\r\n";
+    while (text.size() < 400000) text += std::string(words[rng() % std::size(words)]) + " ";
+    f.load(text);
+    Document& d = f.doc();
+    for (int round = 0; round < 160; ++round) {
+        SCOPED_TRACE(round);
+        // An edit somewhere, now and then.
+        // The first rounds stay in the unbroken paragraph, so that its
+        // checkpoints are used again after each edit.
+        const bool stay = round < 60;
+        if (round % 3 == 1) {
+            d.cursor = d.text_start + (stay || rng() % 2 ? unbroken + rng() % 140000 : rng() % (d.text_end - d.text_start));
+            switch (rng() % (stay ? 2 : 4) + (stay && rng() % 3 == 0 ? 3 : 0)) {
+            case 0: ASSERT_TRUE(f.ed.text.insert_byte(std::uint8_t("ab \t"[rng() % 4]))); break;
+            case 1: f.ed.text.delete_byte_before_cursor(); break;
+            case 2: ASSERT_TRUE(f.ed.text.insert_block({reinterpret_cast<const std::uint8_t*>("\r\n"), 2})); break;
+            default: f.ed.text.arena.set_byte(d.cursor, 'z'); break;
+            }
+        }
+        if (round == 80) f.ed.window.wrap_width = 60;
+        if (round == 120) f.ed.settings.tab_width = 4;
+        std::vector<TextPos> starts;
+        for (TextPos p = d.text_start; p <= d.text_end; p = next_row_start(f.ed.text, d, p, row_params(f.ed)))
+            starts.push_back(p);
+        // Often a row of the unbroken paragraph, after its first checkpoints.
+        const auto in_unbroken = std::lower_bound(starts.begin(), starts.end(), d.text_start + unbroken + 100000);
+        const std::size_t i = round % 5 == 0 && !stay ? starts.size()
+                              : stay || round % 2 == 0 ? std::size_t(in_unbroken - starts.begin()) + rng() % 100
+                                               : 1 + rng() % (starts.size() - 1);
+        const int k = std::array{1, 2, 23, 300}[rng() % 4];
+        d.row_start[1] = i == starts.size() ? d.text_end + 1 : starts[i];
+        ASSERT_TRUE(scroll_back_rows(f.ed, k));
+        const std::size_t target = i > std::size_t(k) ? i - std::size_t(k) : 0;
+        ASSERT_EQ(d.row_start[1], starts[target]) << "row " << i << " back " << k;
+        ASSERT_EQ(d.row_start[0], target > 0 ? starts[target - 1] : d.text_start);
+    }
+}
+
+// Paragraphs longer than the look back for their start: the rows near the
+// window come from where the rows cut from nearby places meet, and only a
+// text without blanks needs the paragraph's start.
+TEST(ScrollBackRows, ParagraphsOfMegabytesGiveTheSameRows) {
+    WindowFixture f(16 << 20);
+    std::mt19937 rng(9);
+    std::string text = "head\r\n";
+    const char* words[] = {"a", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog,", "\t"};
+    while (text.size() < 2500000) text += std::string(words[rng() % std::size(words)]) + " ";
+    const TextPos unbroken = text.size() + 2;
+    text += "\r\n" + std::string(2300000, 'x');
+    f.load(text);
+    Document& d = f.doc();
+    std::vector<TextPos> starts;
+    auto lay_out = [&] {
+        starts.clear();
+        for (TextPos p = d.text_start; p <= d.text_end; p = next_row_start(f.ed.text, d, p, row_params(f.ed)))
+            starts.push_back(p);
+    };
+    lay_out();
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 3) {  // an edit near where the window is
+            d.cursor = std::max(d.row_start[1], d.text_start + 1) - 1;
+            if (rng() % 2) ASSERT_TRUE(f.ed.text.insert_byte(' '));
+            else f.ed.text.delete_byte_before_cursor();
+            lay_out();
+        }
+        // The end (Ctrl+End), a place deep in either paragraph, or right after the first.
+        const std::size_t unbroken_row = std::size_t(
+            std::lower_bound(starts.begin(), starts.end(), d.text_start + unbroken) - starts.begin());
+        const std::size_t i = std::array<std::size_t, 4>{starts.size(), unbroken_row - 1 - rng() % 20000,
+                                                         unbroken_row + 28000 + rng() % 1500,
+                                                         unbroken_row + 1}[round % 4];
+        const int k = std::array{1, 22, 700}[rng() % 3];
+        d.row_start[1] = i == starts.size() ? d.text_end + 1 : starts[i];
+        ASSERT_TRUE(scroll_back_rows(f.ed, k));
+        const std::size_t target = i > std::size_t(k) ? i - std::size_t(k) : 0;
+        ASSERT_EQ(d.row_start[1], starts[target]) << "row " << i << " back " << k;
+        ASSERT_EQ(d.row_start[0], target > 0 ? starts[target - 1] : d.text_start);
+    }
 }
 
 TEST(LastTextRow, FindsTheRowOfTheEndMark) {

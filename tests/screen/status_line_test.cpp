@@ -11,7 +11,7 @@ namespace {
 
 using test::WindowFixture;
 
-TEST(SizeFreeField, ExactWhenBothFitElseWholeUnits) {
+TEST(SizeFreeField, ExactWhenBothFitElseTheSmallestUnitThatFits) {
     struct Case {
         std::uint64_t size, free;
         std::string text;
@@ -19,12 +19,16 @@ TEST(SizeFreeField, ExactWhenBothFitElseWholeUnits) {
     const std::vector<Case> cases = {
         {1, 1000, " Size:1 Free:1000"},
         {1234, 536870000, " Size:1234 Free:536870000"},  // exactly 25 cells
-        {12345, 536870000, " Size:12345 Free:511M"},
+        {12345, 536870000, " Size:12345 Free:524287K"},
+        {10001, (4ull << 30) - 10001, " Size:10001 Free:4194294K"},
+        {10001, (512ull << 20) - 10001, " Size:10001 Free:524278K"},  // moves as the text grows
         {104857601, 536870000, " Size:104857601 Free:511M"},
         {104857601, 5368709120, " Size:104857601 Free:5G"},
-        {123456789012, 5000000000000, " Size:114G Free:4656G"},
-        {1234567, 2000000, " Size:1234567 Free:1M"},  // the largest unit it reaches
+        {1234567, 2000000, " Size:1234567 Free:1953K"},
         {123456789, 900000, " Size:123456789 Free:878K"},
+        {123456789, 90000000, " Size:123456789 Free:85M"},
+        {123456789012, 5000000000000, " Size:117737M Free:4656G"},
+        {12345678901234, 5000000000000000, " Size:11497G Free:4656612G"},  // cut at the field's end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -85,6 +85,23 @@ TEST(ChangeAll, ReplacesEveryOccurrenceFromTheCursorInTheMatchsCase) {
     }
 }
 
+// "Working......" reaches the terminal before the first change is made.
+TEST(ChangeAll, WorkingIsShownBeforeTheRunStarts) {
+    EditorHarness h;
+    h.write_file("t.txt", "a a a");
+    HeadlessPlatform& p = h.platform();
+    bool shown_before = false;
+    p.on_present = [&] {
+        if (h.screen().find("Working......") != std::string::npos && h.text() == "a a a") shown_before = true;
+    };
+    change_dialog(p, "a", "b");
+    p.key(ENTER);  // All
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.text(), "b b b");
+    EXPECT_TRUE(shown_before);
+}
+
 // Verify: Ctrl+C, the strings, Tab from All to Verify, Enter.
 void verify_dialog(HeadlessPlatform& p, const std::string& find, const std::string& change) {
     change_dialog(p, find, change);
@@ -105,6 +122,39 @@ TEST(Verify, NoToEveryQuestionChangesNothingAndEndsSilently) {
     EXPECT_EQ(h.text(), "a a a");
     EXPECT_FALSE(ed.doc().modified);
     EXPECT_EQ(cursor_at(ed), 4u);  // on the last match shown
+}
+
+// F1 in "Change this match?": after help the screen is as it was (the box,
+// its question, its buttons and the highlighted match), and the count goes
+// inside the box.
+TEST(Verify, HelpFromTheQuestionBoxLeavesItWhole) {
+    EditorHarness h;
+    h.write_file("t.txt", "a a a");
+    HeadlessPlatform& p = h.platform();
+    verify_dialog(p, "a", "b");
+    std::vector<std::string> rows, attrs;
+    auto take = [&](std::vector<std::string>& r, std::vector<std::string>& a) {
+        r.clear(), a.clear();
+        for (int row = 0; row < 25; ++row) r.push_back(h.row(row)), a.push_back(p.attr_row(row));
+    };
+    p.check([&] { take(rows, attrs); });
+    p.key(KeyEvent{0x3B, 0});  // F1
+    p.check([&] { EXPECT_NE(rows, std::vector<std::string>(h.platform().screen_rows())) << "help is shown"; });
+    p.key(ESC);  // closes help
+    p.check([&] {
+        std::vector<std::string> r, a;
+        take(r, a);
+        EXPECT_EQ(r, rows) << h.screen();
+        EXPECT_TRUE(a == attrs) << "the colours, the match highlight among them";
+    });
+    p.type("c");
+    p.check([&] {
+        EXPECT_EQ(h.row_text(8, 24, 24 + 15 - 1), "0 changes made.") << h.screen();
+        EXPECT_EQ(h.row(7), rows[7]) << "the box's edge stays";
+    });
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.text(), "a a a");
 }
 
 TEST(Verify, YesYesCancelReportsTwoChangesAndStaysOnTheLastMatch) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "startup/command_line.h"
+#include "startup/startup.h"
 
 namespace tdx {
 namespace {
@@ -164,6 +165,29 @@ TEST(ResolveSupportDir, SwitchThenEnvironmentThenConfigHome) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(resolve_support_dir(parse(c.args), c.env, c.home, c.xdg), c.dir);
     }
+}
+
+}  // namespace
+}  // namespace tdx
+
+namespace tdx {
+namespace {
+
+// A memory size that is not one stops the program before the terminal is
+// taken: a line on standard error and exit code 2.
+TEST(ParseCommandLine, AMalformedMemorySizeIsAnError) {
+    for (const Words& args : {Words{"-m", "1.5M"}, Words{"-m", "1T"}, Words{"-m", "0"}, Words{"-m", "80K5"},
+                              Words{"-m80K5"}, Words{"/M:1T"}, Words{"a.txt", "-m"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        EXPECT_FALSE(parse(args).bad_arena_size.empty());
+        testing::internal::CaptureStderr();
+        const int code = answer_before_terminal(parse(args));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(err, bad_arena_size_text(parse(args).bad_arena_size));
+        EXPECT_NE(err.find("K, M or G"), std::string::npos);
+    }
+    EXPECT_TRUE(parse({"-m", "4G", "a.txt"}).bad_arena_size.empty());
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <filesystem>
 
 #include "support/png_writer.h"
+#include "screen/screen_output.h"
+#include "screen/status_line.h"
+#include "screen/window_render.h"
+#include "text/cursor_movement.h"
 #include "support/editor_harness.h"
 
 namespace tdx {
@@ -20,10 +24,30 @@ TEST(Screenshot, EditingScreenWithTheFileMenu) {
                  "clipboard between them and saves every byte exactly as it was read.\r\n\r\n"
                  "\tRegards,\r\n\tBen\r\n");
     std::string path;
-    h.platform().check([&] { h.editor().settings.display_color = 10; });
-    h.platform().key({0x4F, 0xE0});  // End: redraws the cursor row in the new colours
+    h.platform().check([&] {
+        // The "Standard" scheme, then the whole screen drawn again in it.
+        Editor& ed = h.editor();
+        ed.settings.display_color = 10;
+        clear_screen(ed);
+        redraw_windows(ed);
+        locate_cursor(ed);
+        request_status_refresh(ed);
+    });
+    h.platform().key({0x4F, 0xE0});  // End
     h.platform().alt_key({0x21, 0x00});  // Alt+F
     h.platform().check([&] {
+        // One scheme: the text right of the menu, the status line and the
+        // menu bar each in their role's colours of that scheme.
+        Editor& ed = h.editor();
+        const std::uint8_t text = role_attribute(ed, ColorRole::Text);
+        const std::uint8_t highlight = role_attribute(ed, ColorRole::Highlight);
+        for (int row = 1; row <= 23; ++row)
+            for (int col = 40; col <= 77; ++col) {
+                const std::uint8_t a = h.attr(row, col);
+                ASSERT_TRUE(a == text || a == highlight) << "row " << row << " col " << col << ": " << int(a);
+            }
+        EXPECT_EQ(h.attr(24, 20), role_attribute(ed, ColorRole::Status));
+        EXPECT_EQ(h.attr(0, 60), role_attribute(ed, ColorRole::Box));
         const char* update = std::getenv("UPDATE_SCREENSHOTS");
         test::TempDir tmp;
         path = update && std::string(update) == "1" ? std::string(TANDRIX_SOURCE_DIR) + "/docs/editing.png"

@@ -68,7 +68,10 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
     // The command's exit code lands in a file; then the pane stays, showing the
     // shell's screen as the command left it.
     const std::string script = dir() + "/run.sh";
+    // The pane is a UTF-8 terminal: its programs are told so, whatever the
+    // locale the tests run in (a command may choose another).
     std::ofstream(script) << "cd '" << dir() << "' || exit 99\n"
+                          << "export LC_ALL=C.UTF-8\n"
                           << command << "\n"
                           << "echo $? > '" << dir() << "/exit.tmp'\n"
                           << "mv '" << dir() << "/exit.tmp' '" << dir() << "/exit'\n"

@@ -1,5 +1,6 @@
 #include "ui/dialog.h"
 
+#include "support/editor_harness.h"
 #include "ui_fixture.h"
 
 namespace tdx::test {
@@ -216,6 +217,31 @@ TEST(DialogStateScope, PutsBackTheNamedPartsAndLeavesTheRest) {
     EXPECT_FALSE(d.help_mark);
     EXPECT_FALSE(d.dialog_restart);
     EXPECT_EQ(d.hotspot_row_offset, 0);
+}
+
+// F1 in a box that a dialog opened ("Create it?" over the Open dialog): after
+// help the screen is as it was, and the box still answers.
+TEST(DialogHelp, HelpFromABoxOverADialogLeavesTheScreenAsItWas) {
+    EditorHarness h;
+    HeadlessPlatform& p = h.platform();
+    p.key(KeyEvent{0x18, 0x0F});  // Ctrl+O
+    p.type("new.txt\r");
+    std::vector<std::string> rows, attrs;
+    p.check([&] {
+        ASSERT_NE(h.screen().find("Create it?"), std::string::npos) << h.screen();
+        for (int r = 0; r < 25; ++r) rows.push_back(h.row(r)), attrs.push_back(p.attr_row(r));
+    });
+    p.key(KeyEvent{0x3B, 0});  // F1
+    p.key(KeyEvent{0x01, 0x1B});  // closes help
+    p.check([&] {
+        for (int r = 0; r < 25; ++r) {
+            EXPECT_EQ(h.row(r), rows[std::size_t(r)]) << "row " << r << "\n" << h.screen();
+            EXPECT_EQ(p.attr_row(r), attrs[std::size_t(r)]) << "row " << r;
+        }
+    });
+    p.type("y");  // Yes: an empty new document named new.txt
+    h.start_and_run();
+    EXPECT_EQ(h.editor().doc().file_name, "new.txt");
 }
 
 }  // namespace
