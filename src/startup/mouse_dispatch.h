@@ -15,18 +15,9 @@ enum class Next : std::uint8_t;
 // A held button repeats its action first after this many ticks, then every tick.
 constexpr std::uint32_t REPEAT_FIRST_TICKS = 9;
 
-// A cell of the text grid in use: small cells, or large cells in large type.
-struct TextCell {
-    int row = 0;
-    int col = 0;
-};
-
 // The small cell under a pointer position (8 x 8 pixels a cell).
 ScreenPos cell_from_pixel(const Editor& ed, int x, int y);
-// The text cell under a pointer position for document `window` (1 or 2): in a
-// large-type document's text area (x < 632, y < 192) a large cell, column
-// (x - 8) / 16 and row (y + 4) / 16; elsewhere as cell_from_pixel.
-TextCell text_cell_from_pixel(const Editor& ed, int x, int y, int window);
+// The text cell under a pointer position: text_cell_from_pixel (screen/display_modes.h).
 
 // A press seen by the main loop's poll.
 Next handle_mouse_click(Editor& ed);
