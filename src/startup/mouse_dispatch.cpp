@@ -241,24 +241,6 @@ ScreenPos cell_from_pixel(const Editor& ed, int x, int y) {
                      static_cast<std::uint8_t>(std::clamp(x / 8, 0, SCREEN_COLS - 1))};
 }
 
-void hold_repeat(Editor& ed, const std::function<void()>& step) {
-    Platform& p = ed.platform;
-    step();
-    std::uint32_t last = p.ticks();
-    std::uint32_t wait = REPEAT_FIRST_TICKS;
-    for (;;) {
-        p.shift_flags();
-        if (p.key_waiting()) return;  // a key ends the press: it counts as the release
-        if (!p.mouse().left_down) return;
-        if (p.ticks() - last >= wait) {
-            step();
-            last = p.ticks();
-            wait = 1;
-        }
-        if (!p.event_waiting()) p.wait_event_or_tick();
-    }
-}
-
 void wait_button_release(Editor& ed) {
     wait_button_up(ed);
 }

@@ -1,5 +1,4 @@
-// The left mouse button in the editing window, and the cell conversions and
-// the held-button repeat that the editing window and the dialogs share.
+// The left mouse button in the editing window, and the small-cell conversion.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,6 @@ namespace tdx {
 
 struct Editor;
 enum class Next : std::uint8_t;
-
-// A held button repeats its action first after this many ticks, then every tick.
-constexpr std::uint32_t REPEAT_FIRST_TICKS = 9;
 
 // The small cell under a pointer position (8 x 8 pixels a cell).
 ScreenPos cell_from_pixel(const Editor& ed, int x, int y);
@@ -29,8 +25,5 @@ constexpr int WHEEL_ROWS = 3;
 Next wheel_scroll(Editor& ed, int notch);
 // Waits until the left button is up (a key or a paste ends the wait too).
 void wait_button_release(Editor& ed);
-// Runs `step` at once, then after REPEAT_FIRST_TICKS and every tick while the
-// button stays down; a key ends it (the key counts as the release).
-void hold_repeat(Editor& ed, const std::function<void()>& step);
 
 }  // namespace tdx
