@@ -159,5 +159,65 @@ TEST_F(InputE2e, ClickDragAndAMenuChosenWhileHeld) {
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
 }
 
+// Row `n` of a captured pane.
+std::string pane_row(const std::string& pane, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) {
+        at = pane.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return {};
+    return pane.substr(at, pane.find('\n', at) - at);
+}
+
+// Waits until row `n` of the pane starts with `text`.
+bool wait_for_row(TmuxSession& s, int n, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        if (pane_row(s.capture(), n).starts_with(text)) return true;
+        ::usleep(50 * 1000);
+    }
+    return false;
+}
+
+// The pane asked for SGR reports of button events, so tmux forwards them: a
+// click in window 2 of a split screen switches documents and places the
+// cursor, the wheel scrolls the current window, and a click on a Setup field
+// toggles it.
+TEST_F(InputE2e, SplitScreenWheelAndSetupByMouse) {
+    TmuxSession s(editor_command("for i in $(seq 1 40); do printf 'line %02d\\r\\n' $i; done > a.txt; "
+                                 "printf 'second file\\r\\n' > b.txt; ",
+                                 "a.txt b.txt"));
+    ASSERT_TRUE(s.wait_for_text("(2) b.txt")) << s.capture();
+    EXPECT_EQ(s.display("#{mouse_sgr_flag}#{mouse_button_flag}"), "11");
+    ASSERT_TRUE(pane_row(s.capture(), 12).find("(1) a.txt") != std::string::npos) << s.capture();
+
+    s.paste_raw(sgr(13, 3, true) + sgr(13, 3, false));  // window 2, before the "c"
+    ASSERT_TRUE(wait_for_row(s, 12, "  File  Edit")) << "file 2 is current: the menu bar is on the divider\n"
+                                                     << s.capture();
+    s.send_text("Q");
+    ASSERT_TRUE(s.wait_for_text("seQcond file")) << s.capture();
+
+    s.paste_raw(sgr(3, 3, true) + sgr(3, 3, false));  // back to window 1
+    ASSERT_TRUE(wait_for_row(s, 0, "  File  Edit")) << s.capture();
+    s.paste_raw("\x1b[<65;10;5M");  // one notch down: three rows
+    ASSERT_TRUE(wait_for_row(s, 1, " line 04")) << s.capture();
+    s.paste_raw("\x1b[<65;10;5M\x1b[<64;10;5M\x1b[<64;10;5M");  // down, up, up
+    ASSERT_TRUE(wait_for_row(s, 1, " line 01")) << s.capture();
+
+    s.send_keys({"M-u"});
+    ASSERT_TRUE(s.wait_for_text("Setup...")) << s.capture();
+    s.send_keys({"s"});
+    ASSERT_TRUE(s.wait_for_text("Save Clipboard")) << s.capture();
+    ASSERT_TRUE(s.wait_for_text("Save Clipboard.......... N")) << s.capture();
+    s.paste_raw(sgr(10, 6, true) + sgr(10, 6, false));  // Save Clipboard: toggled
+    EXPECT_TRUE(s.wait_for_text("Save Clipboard.......... Y")) << s.capture();
+    s.send_keys({"Escape"});  // Cancel puts it back
+    ASSERT_TRUE(s.wait_for_text_gone("Save Clipboard")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
 }  // namespace
 }  // namespace tdx::test
