@@ -202,5 +202,28 @@ TEST_F(MouseDisplayTest, TheScrollBarRepeatsOnTheGraphicsScreen) {
     h.run({"t.txt"});
 }
 
+// Window 2's scroll bar in large type: its arrows are the first and last small
+// rows below the divider.
+TEST_F(MouseDisplayTest, WindowTwosScrollBarInLargeType) {
+    h.write_file("a.txt", numbered_lines(30));
+    h.write_file("b.txt", numbered_lines(30));
+    p.key(CTRL_G);
+    p.key(CTRL_L);
+    click_px(636, 23 * 8 + 4);  // the down arrow
+    click_px(636, 23 * 8 + 4);
+    p.check([&] {
+        EXPECT_EQ(ed.text.current_doc, 2);
+        EXPECT_EQ(ed.window.cursor_cell.row, 3);
+    });
+    click_px(636, 13 * 8 + 4);  // the up arrow
+    p.check([&] { EXPECT_EQ(ed.window.cursor_cell.row, 2); });
+    click_px(636, 5 * 8 + 4);  // window 1's scroll bar does nothing for window 2
+    p.check([&] {
+        EXPECT_EQ(ed.text.current_doc, 2);
+        EXPECT_EQ(ed.window.cursor_cell.row, 2);
+    });
+    h.run({"a.txt", "b.txt"});
+}
+
 }  // namespace
 }  // namespace tdx::test
