@@ -32,8 +32,8 @@ constexpr int POSITION_BAR_LEFT = 62;   // the left arrow: Left
 constexpr int POSITION_BAR_RIGHT = 78;  // the right arrow: Right
 constexpr int SCROLL_BAR_COL = 79;
 // The last pixel column and row of the large-type text area.
-constexpr int LARGE_AREA_RIGHT = 631;
-constexpr int LARGE_AREA_BOTTOM = 191;
+constexpr int LARGE_AREA_RIGHT = large_cell_x(LARGE_COLS) - 1;
+constexpr int LARGE_AREA_BOTTOM = (LARGE_ROWS_LAST + 1) * LARGE_GLYPH_SIZE - 1;
 
 bool large_type(const Document& d) {
     return d.video_mode == VIDEO_MODE_GRAPHICS;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "screen/screen_output.h"
 
@@ -11,9 +10,9 @@ namespace tdx {
 struct Editor;
 enum class Next : std::uint8_t;
 
-// The small cell under a pointer position (8 x 8 pixels a cell).
+// The small cell under a pointer position (8 x 8 pixels a cell). The text cell
+// in either type size is text_cell_from_pixel (screen/display_modes.h).
 ScreenPos cell_from_pixel(const Editor& ed, int x, int y);
-// The text cell under a pointer position: text_cell_from_pixel (screen/display_modes.h).
 
 // A press seen by the main loop's poll.
 Next handle_mouse_click(Editor& ed);
