@@ -135,7 +135,7 @@ TEST(InputQueue, RandomInputNeverStopsTheLoopTakingKeys) {
         "\x06", "\x03", "\x0f", "\x1b", "\r", "\t", "\x1b[Z", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x7f",
         "\x1b[6~", "\x1b[5~", "\x1b[H", "\x1b[F", "\x1bOP", "y", "n", "abc", " ",
         // the utilities, printing, Setup and help: their dialogs and boxes
-        "\x1bus", "\x1buw", "\x1bum", "\x1buh", "\x1bur", "\x1bed", "\x1bpd", "\x17", "\x10", "\x16",
+        "\x1bus", "\x1buw", "\x1bum", "\x1buh", "\x1bur", "\x1b" "ed", "\x1bpd", "\x17", "\x10", "\x16",
         "\x0c", "\x14", "\x07",
         // presses and releases where those boxes have fields, buttons and scroll bars
         "\x1b[<0;7;11M", "\x1b[<0;13;15M", "\x1b[<0;13;15m", "\x1b[<0;34;15M", "\x1b[<0;46;10M",
