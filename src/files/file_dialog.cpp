@@ -51,10 +51,6 @@ namespace fv = file_view;
 constexpr int ACT_NAME = 1, ACT_FILES = 3, ACT_DIRS = 4, ACT_OK = 5, ACT_SIXTH = 6, ACT_SEVENTH = 7;
 constexpr int ACT_ENTER = 8, ACT_ESC = 9, ACT_TAB = 10, ACT_SHIFT_TAB = 11;
 
-// Holding the mouse on a scroll arrow: half a second before the key repeats,
-// then once a tick.
-constexpr std::uint32_t REPEAT_DELAY_TICKS = 9;
-
 std::string hotkeys_for(DialogMode mode) {
     std::string s = "N";
     s += static_cast<char>(NO_HOTKEY);
@@ -566,28 +562,12 @@ private:
     }
 
     // ---- mouse ----------------------------------------------------------------------------
-    // While the button stays down: nothing for half a second, then `step` once a tick.
-    void hold_repeat(const std::function<void()>& step, bool act_now) {
-        Platform& p = ed_.platform;
-        if (act_now) step();
-        std::uint32_t next = p.ticks() + REPEAT_DELAY_TICKS;
-        for (;;) {
-            p.shift_flags();
-            if (!p.mouse().left_down || p.key_waiting()) return;
-            if (p.ticks() >= next) {
-                step();
-                next = p.ticks() + 1;
-            }
-            if (!p.event_waiting()) p.wait_event_or_tick();
-        }
-    }
-
     int on_arrow(int which, std::uint8_t scan_code) {
         if (!fv::lists_exist(ed_)) return action::NONE;
         const bool had = focus() == which;
         if (!had) set_focus(which);
         ListScroller& l = fv::list_of(ed_, which);
-        hold_repeat([&] { list_key(l, scan_code); }, had);
+        hold_repeat(ed_, [&] { list_key(l, scan_code); }, had);
         return action::NONE;
     }
 
@@ -603,7 +583,7 @@ private:
                                               fv::LIST_TOP_ROW, fv::LIST_BOTTOM_ROW);
         if (p.row == thumb) return action::NONE;
         const std::uint8_t key = p.row < thumb ? scan::PGUP : scan::PGDN;
-        hold_repeat([&] { list_key(l, key); }, had);
+        hold_repeat(ed_, [&] { list_key(l, key); }, had);
         return action::NONE;
     }
 

@@ -34,8 +34,6 @@ constexpr int LIST_PAGE_SPAN = PAGE_LINES - 1;
 // Box: left column 12, right 12 + 51 + 2 = 65, bottom row 17 + 2 = 19, rule 14
 // rows below the top (row 17).
 constexpr BoxSpec HELP_BOX{13, 51, 17, 14};
-// Holding the mouse on the scroll bar: half a second before the action repeats.
-constexpr std::uint32_t REPEAT_DELAY_TICKS = 9;
 
 constexpr std::string_view NOT_AVAILABLE = "TANDRIX.HLP not available.";
 constexpr std::string_view NO_TOPIC = "Sorry, help not available.";
@@ -355,23 +353,6 @@ private:
     }
 
     // ---- mouse -----------------------------------------------------------------------
-    // Runs `step` now and, while the button stays down, again after half a second
-    // and then once a tick.
-    void hold_repeat(const std::function<void()>& step) {
-        Platform& p = ed_.platform;
-        step();
-        std::uint32_t next = p.ticks() + REPEAT_DELAY_TICKS;
-        for (;;) {
-            p.shift_flags();
-            if (!p.mouse().left_down || p.key_waiting()) return;
-            if (p.ticks() >= next) {
-                step();
-                next = p.ticks() + 1;
-            }
-            if (!p.event_waiting()) p.wait_event_or_tick();
-        }
-    }
-
     void scroll_bar_press(int row) {
         std::uint8_t code;
         if (row == AREA_TOP) {
@@ -383,7 +364,7 @@ private:
             if (row == thumb) return wait_button_up(ed_);
             code = row < thumb ? scan::PGUP : scan::PGDN;
         }
-        hold_repeat([&] { key(Key{code, true, code, false}); });
+        hold_repeat(ed_, [&] { key(Key{code, true, code, false}); });
     }
 
     void button_press() {

@@ -28,7 +28,7 @@ int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 bool wait_key_or_click(Editor& ed) {
     for (;;) {
         const Key k = read_key_or_mouse(ed);
-        if (k.mouse && !ed.platform.mouse().left_down) continue;  // a release is no click
+        if (k.mouse && !ed.platform.mouse_state().left_down) continue;  // a release is no click
         return !(k.code == 0x1B && !k.extended && !k.mouse);
     }
 }

@@ -340,7 +340,7 @@ bool line_key_check(Editor& ed) {
     }
     for (;;) {
         const Key k = read_key_or_mouse(ed);
-        if (k.mouse && !ed.platform.mouse().left_down) continue;  // a release is no click
+        if (k.mouse && !ed.platform.mouse_state().left_down) continue;  // a release is no click
         return !(k.code == 0x1B && !k.extended && !k.mouse);
     }
 }

@@ -212,10 +212,17 @@ std::uint16_t chosen_display_color(const Editor& ed) {
 
 namespace tdx {
 
-LargeCellHit large_type_cell_from_pixel(int x, int y, bool window2_of_split) {
-    const int col = x < 8 ? 0 : (x - 8) / LARGE_GLYPH_SIZE;
-    const int row = (std::max(y, 0) + 4) / LARGE_GLYPH_SIZE;
-    return LargeCellHit{ScreenPos{std::uint8_t(row), std::uint8_t(col)}, window2_of_split ? 6 : 0};
+TextCell text_cell_from_pixel(const Editor& ed, int x, int y, int window) {
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    const Document& d = ed.text.docs[window == 2 ? 1 : 0];
+    if (d.video_mode == VIDEO_MODE_GRAPHICS && x < LARGE_COLS * LARGE_GLYPH_SIZE + 8 &&
+        y < (LARGE_ROWS_LAST + 1) * LARGE_GLYPH_SIZE) {
+        // Large cells are 16 x 16 pixels from x 8 and y -4 (large_cell_x, large_cell_y).
+        const bool second = ed.window.split_screen && window == 2;
+        return TextCell{(y + 4) / LARGE_GLYPH_SIZE, x < 8 ? 0 : (x - 8) / LARGE_GLYPH_SIZE, second ? 6 : 0, true};
+    }
+    return TextCell{y / SMALL_GLYPH_SIZE, x / SMALL_GLYPH_SIZE, 0, false};
 }
 
 }  // namespace tdx

@@ -76,13 +76,18 @@ std::uint16_t chosen_display_color(const Editor& ed);
 
 namespace tdx {
 
-// A mouse position on a large-type document's text area (x < 632, y < 192) as
-// a large cell: column (x - 8) / 16 (0 left of x 8), row (y + 4) / 16; the row
-// offset is 6 in window 2 of a split screen, else 0.
-struct LargeCellHit {
-    ScreenPos cell;
+// A pointer position as a cell of the text grid of document `window` (1 or 2).
+// In a large-type document's text area (x < 632 and y < 192) a large cell:
+// column (x - 8) / 16 (0 left of x 8), row (y + 4) / 16, and a row offset of 6
+// in window 2 of a split screen (its rows start at large row 7). Elsewhere
+// (normal type, the scroll bar column, the status row) the small cell: column
+// x / 8, row y / 8, no offset. `row` is a screen row of the grid in use.
+struct TextCell {
+    int row = 0;
+    int col = 0;
     int row_offset = 0;
+    bool large = false;
 };
-LargeCellHit large_type_cell_from_pixel(int x, int y, bool window2_of_split);
+TextCell text_cell_from_pixel(const Editor& ed, int x, int y, int window);
 
 }  // namespace tdx

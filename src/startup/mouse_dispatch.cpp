@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "editor/editor.h"
+#include "screen/display_modes.h"
 #include "screen/row_layout.h"
 #include "screen/split_screen.h"
 #include "screen/status_line.h"
@@ -30,9 +31,9 @@ namespace {
 constexpr int POSITION_BAR_LEFT = 62;   // the left arrow: Left
 constexpr int POSITION_BAR_RIGHT = 78;  // the right arrow: Right
 constexpr int SCROLL_BAR_COL = 79;
-// The large-type text area in pixels (the rest of the graphics screen is small cells).
-constexpr int LARGE_AREA_WIDTH = 632;
-constexpr int LARGE_AREA_HEIGHT = 192;
+// The last pixel column and row of the large-type text area.
+constexpr int LARGE_AREA_RIGHT = large_cell_x(LARGE_COLS) - 1;
+constexpr int LARGE_AREA_BOTTOM = (LARGE_ROWS_LAST + 1) * LARGE_GLYPH_SIZE - 1;
 
 bool large_type(const Document& d) {
     return d.video_mode == VIDEO_MODE_GRAPHICS;
@@ -52,12 +53,17 @@ struct WindowCell {
     bool operator==(const WindowCell&) const = default;
 };
 
+// In large type the pointer over the scroll bar column or the status row (a
+// drag that left the text area) counts on the large grid, so that the row it
+// points at stays a large row.
 WindowCell window_cell(const Editor& ed, const WindowGeometry& g, int window, MouseState m) {
     if (g.large) {
-        const TextCell c = text_cell_from_pixel(ed, m.x, m.y, window);
-        return WindowCell{c.row - g.first_row + 1, c.col};
+        const TextCell c = text_cell_from_pixel(ed, std::min(m.x, LARGE_AREA_RIGHT), std::min(m.y, LARGE_AREA_BOTTOM),
+                                                window);
+        return WindowCell{c.row - c.row_offset, c.col};
     }
-    return WindowCell{m.y / 8 - g.first_row + 1, m.x / 8 - 1};
+    const TextCell c = text_cell_from_pixel(ed, m.x, m.y, window);
+    return WindowCell{c.row - g.first_row + 1, c.col - 1};
 }
 
 void redraw_after_move(Editor& ed) {
@@ -233,34 +239,6 @@ ScreenPos cell_from_pixel(const Editor& ed, int x, int y) {
     (void)ed;
     return ScreenPos{static_cast<std::uint8_t>(std::clamp(y / 8, 0, MAX_SCREEN_ROWS - 1)),
                      static_cast<std::uint8_t>(std::clamp(x / 8, 0, SCREEN_COLS - 1))};
-}
-
-TextCell text_cell_from_pixel(const Editor& ed, int x, int y, int window) {
-    const Document& d = ed.text.docs[static_cast<std::size_t>(window - 1)];
-    if (large_type(d) && x < LARGE_AREA_WIDTH && y < LARGE_AREA_HEIGHT) {
-        // Large cells: 16 x 16 pixels, the first 8 pixels right of the left edge
-        // and 4 above the top (see large_cell_x and large_cell_y).
-        return TextCell{(y + 4) / 16, x < 8 ? 0 : (x - 8) / 16};
-    }
-    return TextCell{y / 8, x / 8};
-}
-
-void hold_repeat(Editor& ed, const std::function<void()>& step) {
-    Platform& p = ed.platform;
-    step();
-    std::uint32_t last = p.ticks();
-    std::uint32_t wait = REPEAT_FIRST_TICKS;
-    for (;;) {
-        p.shift_flags();
-        if (p.key_waiting()) return;  // a key ends the press: it counts as the release
-        if (!p.mouse().left_down) return;
-        if (p.ticks() - last >= wait) {
-            step();
-            last = p.ticks();
-            wait = 1;
-        }
-        if (!p.event_waiting()) p.wait_event_or_tick();
-    }
 }
 
 void wait_button_release(Editor& ed) {

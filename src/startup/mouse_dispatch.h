@@ -1,9 +1,7 @@
-// The left mouse button in the editing window, and the cell conversions and
-// the held-button repeat that the editing window and the dialogs share.
+// The left mouse button in the editing window, and the small-cell conversion.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "screen/screen_output.h"
 
@@ -12,21 +10,9 @@ namespace tdx {
 struct Editor;
 enum class Next : std::uint8_t;
 
-// A held button repeats its action first after this many ticks, then every tick.
-constexpr std::uint32_t REPEAT_FIRST_TICKS = 9;
-
-// A cell of the text grid in use: small cells, or large cells in large type.
-struct TextCell {
-    int row = 0;
-    int col = 0;
-};
-
-// The small cell under a pointer position (8 x 8 pixels a cell).
+// The small cell under a pointer position (8 x 8 pixels a cell). The text cell
+// in either type size is text_cell_from_pixel (screen/display_modes.h).
 ScreenPos cell_from_pixel(const Editor& ed, int x, int y);
-// The text cell under a pointer position for document `window` (1 or 2): in a
-// large-type document's text area (x < 632, y < 192) a large cell, column
-// (x - 8) / 16 and row (y + 4) / 16; elsewhere as cell_from_pixel.
-TextCell text_cell_from_pixel(const Editor& ed, int x, int y, int window);
 
 // A press seen by the main loop's poll.
 Next handle_mouse_click(Editor& ed);
@@ -38,8 +24,5 @@ constexpr int WHEEL_ROWS = 3;
 Next wheel_scroll(Editor& ed, int notch);
 // Waits until the left button is up (a key or a paste ends the wait too).
 void wait_button_release(Editor& ed);
-// Runs `step` at once, then after REPEAT_FIRST_TICKS and every tick while the
-// button stays down; a key ends it (the key counts as the release).
-void hold_repeat(Editor& ed, const std::function<void()>& step);
 
 }  // namespace tdx

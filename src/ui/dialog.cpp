@@ -222,6 +222,24 @@ void wait_button_up(Editor& ed) {
     track_mouse(ed, [](ScreenPos) { return true; });
 }
 
+void hold_repeat(Editor& ed, const std::function<void()>& step, bool act_now) {
+    Platform& p = ed.platform;
+    if (act_now) step();
+    std::uint32_t last = p.ticks();
+    std::uint32_t wait = REPEAT_FIRST_TICKS;
+    for (;;) {
+        p.shift_flags();
+        if (p.key_waiting()) return;
+        if (!p.mouse().left_down) return;
+        if (p.ticks() - last >= wait) {
+            step();
+            last = p.ticks();
+            wait = 1;
+        }
+        if (!p.event_waiting()) p.wait_event_or_tick();
+    }
+}
+
 int track_button_press(Editor& ed, ButtonList buttons, int first_number,
                        const std::function<int(ScreenPos)>& button_at, ReleaseRule rule) {
     int over = 0;

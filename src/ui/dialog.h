@@ -128,6 +128,15 @@ MouseTrack track_mouse(Editor& ed, const std::function<bool(ScreenPos)>& at);
 // Waits until the left button is up (or a key arrives meanwhile).
 void wait_button_up(Editor& ed);
 
+// A held button repeats its action first after this many ticks (about half a
+// second), then every tick.
+constexpr std::uint32_t REPEAT_FIRST_TICKS = 9;
+// The held-button repeat of the scroll bars, the position bar and the list
+// arrows: `step` at once (unless `act_now` is false), then after
+// REPEAT_FIRST_TICKS and every tick while the button stays down. The pointer is
+// not looked at again. A key ends it (it counts as the release) and stays queued.
+void hold_repeat(Editor& ed, const std::function<void()>& step, bool act_now = true);
+
 // Which buttons act after a press on a button.
 enum class ReleaseRule : std::uint8_t {
     FocusedActs,      // dialogs: whatever button has the focus acts on release

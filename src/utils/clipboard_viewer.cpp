@@ -30,9 +30,6 @@ constexpr int INFO_ROW = 18;
 constexpr std::string_view SIZE_LABEL = "Size: ";
 constexpr std::array<std::string_view, 1> DONE_BUTTON = {"Esc=_Done"};
 constexpr int DONE_FIRST_COL = 52, DONE_LAST_COL = 63;
-// Holding the button on the scroll bar: half a second before the action
-// repeats, then once a tick.
-constexpr std::uint32_t REPEAT_DELAY_TICKS = 9;
 // Hot-spot codes: the viewer closes.
 constexpr int ACT_CLOSE = 1;
 
@@ -181,21 +178,9 @@ private:
     }
 
     // ---- mouse ------------------------------------------------------------------
-    // The action at once, then again while the button stays down: after half a
-    // second, then once a tick. A key ends the repeat and stays queued.
+    // A scroll-bar key, repeating while the button is held.
     void hold_repeat(std::uint8_t scan_code) {
-        Platform& p = ed_.platform;
-        key(scan_code);
-        std::uint32_t next = p.ticks() + REPEAT_DELAY_TICKS;
-        for (;;) {
-            p.shift_flags();
-            if (!p.mouse().left_down || p.key_waiting()) return;
-            if (p.ticks() >= next) {
-                key(scan_code);
-                next = p.ticks() + 1;
-            }
-            if (!p.event_waiting()) p.wait_event_or_tick();
-        }
+        tdx::hold_repeat(ed_, [this, scan_code] { key(scan_code); });
     }
 
     void build_hotspots() {

@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/tmux_session.h"
@@ -157,6 +160,108 @@ TEST_F(InputE2e, ClickDragAndAMenuChosenWhileHeld) {
     ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
     s.send_keys({"n"});
     ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+}
+
+// Row `n` of a captured pane.
+std::string pane_row(const std::string& pane, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) {
+        at = pane.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return {};
+    return pane.substr(at, pane.find('\n', at) - at);
+}
+
+// Waits until row `n` of the pane starts with `text`.
+bool wait_for_row(TmuxSession& s, int n, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        if (pane_row(s.capture(), n).starts_with(text)) return true;
+        ::usleep(50 * 1000);
+    }
+    return false;
+}
+
+// A tmux of its own inside the test's pane: the reports written to the outer
+// pane reach the inner tmux as a terminal's mouse input, and the inner tmux
+// forwards them to the editor because its pane asked for SGR button reports.
+// The inner server is ended however the test ends.
+class NestedTmux {
+public:
+    explicit NestedTmux(TmuxSession& s) : s_(s) {}
+    ~NestedTmux() { std::system(("tmux -S '" + s_.dir() + "/inner.sock' kill-server 2>/dev/null").c_str()); }
+    // The editor in the inner tmux, after `before` (sh lines) ran.
+    void start(const std::string& before, const std::string& args) {
+        std::ofstream(s_.dir() + "/inner.conf") << "set -g status off\n";
+        std::ofstream(s_.dir() + "/go.tmp")
+            << before << "mkdir -p support\n"
+            << "TERM=xterm-256color tmux -S \"$PWD/inner.sock\" -f inner.conf new-session -x 80 -y 25 "
+            << "\"HOME=\\\"$PWD\\\" '" << BINARY << "' -p support -n " << args << "; echo \\$? > editor-exit\"\n";
+        std::filesystem::rename(s_.dir() + "/go.tmp", s_.dir() + "/go.sh");
+    }
+    std::string editor_exit() {
+        for (int i = 0; i < 100; ++i) {
+            std::ifstream in(s_.dir() + "/editor-exit");
+            std::string code;
+            if (in >> code) return code;
+            ::usleep(50 * 1000);
+        }
+        return "none";
+    }
+
+private:
+    TmuxSession& s_;
+};
+
+// Through a real tmux that forwards the mouse: a click in window 2 of a split
+// screen switches documents and places the cursor, the wheel scrolls the
+// current window, and a click on a Setup field toggles it.
+TEST_F(InputE2e, SplitScreenWheelAndSetupByMouseThroughTmux) {
+    TmuxSession s("while [ ! -f go.sh ]; do sleep 0.05; done; sh go.sh", 80, 25);
+    NestedTmux inner(s);
+    inner.start("for i in $(seq 1 40); do printf 'line %02d\\r\\n' $i; done > a.txt\n"
+                "printf 'second file\\r\\n' > b.txt\n",
+                "a.txt b.txt");
+    ASSERT_TRUE(s.wait_for_text("(2) b.txt")) << s.capture();
+    ASSERT_TRUE(std::filesystem::exists(s.dir() + "/inner.sock")) << "the editor runs in a tmux of its own";
+    EXPECT_EQ(s.display("#{mouse_sgr_flag}#{mouse_button_flag}"), "11") << "the inner tmux asks for the mouse";
+    ASSERT_TRUE(pane_row(s.capture(), 12).find("(1) a.txt") != std::string::npos) << s.capture();
+
+    s.paste_raw(sgr(13, 3, true));  // window 2, before the "c"
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(13, 3, false));
+    ASSERT_TRUE(wait_for_row(s, 12, "  File  Edit")) << "file 2 is current: the menu bar is on the divider\n"
+                                                     << s.capture();
+    s.send_text("Q");
+    ASSERT_TRUE(s.wait_for_text("seQcond file")) << s.capture();
+
+    s.paste_raw(sgr(3, 3, true) + sgr(3, 3, false));  // back to window 1, in one read
+    ASSERT_TRUE(wait_for_row(s, 0, "  File  Edit")) << s.capture();
+    s.paste_raw("\x1b[<65;10;5M");  // one notch down: three rows
+    ASSERT_TRUE(wait_for_row(s, 1, " line 04")) << s.capture();
+    s.paste_raw("\x1b[<65;10;5M");
+    ASSERT_TRUE(wait_for_row(s, 1, " line 07")) << s.capture();
+    s.paste_raw("\x1b[<64;10;5M");
+    ::usleep(50 * 1000);
+    s.paste_raw("\x1b[<64;10;5M");
+    ASSERT_TRUE(wait_for_row(s, 1, " line 01")) << s.capture();
+
+    s.send_keys({"M-u"});
+    ASSERT_TRUE(s.wait_for_text("Setup...")) << s.capture();
+    s.send_keys({"s"});
+    ASSERT_TRUE(s.wait_for_text("Save Clipboard.......... N")) << s.capture();
+    s.paste_raw(sgr(10, 6, true));  // Save Clipboard: toggled
+    ::usleep(50 * 1000);
+    s.paste_raw(sgr(10, 6, false));
+    EXPECT_TRUE(s.wait_for_text("Save Clipboard.......... Y")) << s.capture();
+    s.paste_raw(sgr(10, 6, true) + sgr(10, 6, false));  // and back, in one read
+    EXPECT_TRUE(s.wait_for_text("Save Clipboard.......... N")) << s.capture();
+    s.paste_raw(sgr(14, 61, true) + sgr(14, 61, false));  // Cancel
+    ASSERT_TRUE(s.wait_for_text_gone("Save Clipboard")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("Save it?")) << s.capture();
+    s.send_keys({"n"});
+    EXPECT_EQ(inner.editor_exit(), "0") << s.capture();
 }
 
 }  // namespace

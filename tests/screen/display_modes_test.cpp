@@ -249,12 +249,46 @@ TEST(Lines4350, EgaGivesFortyThreeRowsAndLargeTypeEndsFirst) {
     h.run({"a.txt"});
 }
 
-TEST(LargeType, MousePixelsMapToLargeCells) {
-    EXPECT_EQ(large_type_cell_from_pixel(24, 12, false).cell, (ScreenPos{1, 1}));
-    EXPECT_EQ(large_type_cell_from_pixel(7, 27, false).cell, (ScreenPos{1, 0}));
-    EXPECT_EQ(large_type_cell_from_pixel(8, 28, false).cell, (ScreenPos{2, 0}));
-    EXPECT_EQ(large_type_cell_from_pixel(631, 187, true).cell, (ScreenPos{11, 38}));
-    EXPECT_EQ(large_type_cell_from_pixel(631, 187, true).row_offset, 6);
+// The text grid under a pointer position: large cells in a large-type
+// document's text area, with window 2 of a split screen six large rows down;
+// small cells in normal type and outside the large area.
+TEST(LargeType, MousePixelsMapToTextCells) {
+    test::EditorHarness h;
+    ASSERT_TRUE(h.start());
+    Editor& ed = h.editor();
+    ed.text.docs[0].video_mode = VIDEO_MODE_GRAPHICS;
+    ed.text.docs[1].video_mode = VIDEO_MODE_GRAPHICS;
+    struct Case {
+        int x, y, window;
+        bool split;
+        int row, col, offset;
+        bool large;
+    };
+    const Case cases[] = {
+        {24, 12, 1, false, 1, 1, 0, true},     // x 24 is large column 1
+        {7, 27, 1, false, 1, 0, 0, true},      // left of x 8: column 0
+        {8, 28, 1, false, 2, 0, 0, true},
+        {631, 187, 2, true, 11, 38, 6, true},  // window 2 of a split screen
+        {631, 187, 2, false, 11, 38, 0, true}, // file 2 alone: no offset
+        {632, 100, 1, false, 12, 79, 0, false},  // the scroll bar column stays small
+        {24, 196, 1, false, 24, 3, 0, false},    // and the status row
+        {-5, -5, 1, false, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        ed.window.split_screen = c.split;
+        const TextCell t = text_cell_from_pixel(ed, c.x, c.y, c.window);
+        EXPECT_EQ(t.row, c.row);
+        EXPECT_EQ(t.col, c.col);
+        EXPECT_EQ(t.row_offset, c.offset);
+        EXPECT_EQ(t.large, c.large);
+    }
+    ed.window.split_screen = false;
+    ed.text.docs[0].video_mode = VIDEO_MODE_COLOR;
+    const TextCell small = text_cell_from_pixel(ed, 24, 20, 1);
+    EXPECT_EQ(small.col, 3);
+    EXPECT_EQ(small.row, 2);
+    EXPECT_FALSE(small.large);
 }
 
 }  // namespace

@@ -134,6 +134,13 @@ TEST(InputQueue, RandomInputNeverStopsTheLoopTakingKeys) {
         // keys that open boxes and move in them
         "\x06", "\x03", "\x0f", "\x1b", "\r", "\t", "\x1b[Z", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x7f",
         "\x1b[6~", "\x1b[5~", "\x1b[H", "\x1b[F", "\x1bOP", "y", "n", "abc", " ",
+        // the utilities, printing, Setup and help: their dialogs and boxes
+        "\x1bus", "\x1buw", "\x1bum", "\x1buh", "\x1bur", "\x1b" "ed", "\x1bpd", "\x17", "\x10", "\x16",
+        "\x0c", "\x14", "\x07",
+        // presses and releases where those boxes have fields, buttons and scroll bars
+        "\x1b[<0;7;11M", "\x1b[<0;13;15M", "\x1b[<0;13;15m", "\x1b[<0;34;15M", "\x1b[<0;46;10M",
+        "\x1b[<0;21;4M", "\x1b[<0;23;17M", "\x1b[<0;56;19M", "\x1b[<0;45;20M", "\x1b[<0;66;5M",
+        "\x1b[<0;66;17M", "\x1b[<0;66;10M", "\x1b[<0;74;8M", "\x1b[<0;62;3M", "\x1b[<0;20;6M",
         // broken sequences
         "\x1b[", "\x1b[<", "\x1b[<0;", "\x1b[1;", "\x1b]0;title", "\xc3", "\xff",
     };

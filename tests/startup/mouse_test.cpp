@@ -170,42 +170,6 @@ TEST_F(MouseTest, TheDividerRowIsWindowOnesPositionBarWhileFileOneIsCurrent) {
     EXPECT_FALSE(h.start_and_run({"a.txt", "b.txt"}));
 }
 
-// The document switched to large type as the display-mode command will do it
-// (the document's mode and the layout); a press at pixel x 24 is large column 1.
-TEST_F(MouseTest, APressInLargeTypeLandsInTheLargeCell) {
-    h.write_file("t.txt", "abcdef\r\nghijkl\r\n");
-    p.check([&] {
-        ed.doc().video_mode = VIDEO_MODE_GRAPHICS;
-        ed.screen.screen_mode = VIDEO_MODE_GRAPHICS;
-        p.set_video_mode(VIDEO_MODE_GRAPHICS);
-        select_doc_layout(ed);
-        relayout_window(ed);
-    });
-    p.mouse_at(24, 20, true);  // large row 1, large column 1
-    p.mouse_at(24, 20, false);
-    p.check([&] { EXPECT_EQ(cursor(), 1u); });
-    p.mouse_at(8 + 16 * 3 + 2, 16 * 2 + 4, true);  // large row 2, column 3
-    p.mouse_at(8 + 16 * 3 + 2, 16 * 2 + 4, false);
-    p.check([&] { EXPECT_EQ(cursor(), 8u + 3u); });
-    p.mouse_at(4, 16 * 2 + 4, true);  // left of the first large column: column 0
-    p.mouse_at(4, 16 * 2 + 4, false);
-    p.check([&] { EXPECT_EQ(cursor(), 8u); });
-    EXPECT_FALSE(h.start_and_run({"t.txt"}));
-}
-
-TEST_F(MouseTest, LargeTypeCellsFromPixels) {
-    ASSERT_TRUE(h.start());
-    ed.text.docs[0].video_mode = VIDEO_MODE_GRAPHICS;
-    const TextCell c = text_cell_from_pixel(ed, 24, 20, 1);
-    EXPECT_EQ(c.col, 1);
-    EXPECT_EQ(c.row, 1);
-    EXPECT_EQ(text_cell_from_pixel(ed, 4, 4, 1).col, 0);
-    EXPECT_EQ(text_cell_from_pixel(ed, 636, 100, 1).col, 79) << "the scroll bar column stays small";
-    EXPECT_EQ(text_cell_from_pixel(ed, 24, 196, 1).row, 24) << "the status row stays small";
-    ed.text.docs[0].video_mode = VIDEO_MODE_COLOR;
-    EXPECT_EQ(text_cell_from_pixel(ed, 24, 20, 1).col, 3);
-}
-
 // The wheel (beyond the driver's one button): three rows a notch, the cursor
 // kept on its text while that stays in the window.
 TEST_F(MouseTest, TheWheelScrollsThreeRowsANotch) {
