@@ -53,6 +53,7 @@ TerminalTraits terminal_traits(std::string_view term, std::string_view colorterm
     t.erase_in_colour = (!starts("screen") || inside_tmux) && !starts("vt52") && !starts("vt100") &&
                         !starts("vt102");
     t.meta_sends_escape = !term.empty() && term != "dumb" && !starts("vt52");
+    t.graphics_query = !t.linux_console && !inside_tmux && !starts("screen") && !starts("tmux") && !colourless;
     return t;
 }
 
@@ -460,7 +461,7 @@ bool TerminalPlatform::start(std::string& error) {
     read_size();
 
     // The queries: every reply is optional; DA1 ends the wait.
-    if (!traits_.linux_console) write_all(out_fd_, KITTY_GRAPHICS_QUERY, sizeof KITTY_GRAPHICS_QUERY - 1);
+    if (traits_.graphics_query) write_all(out_fd_, KITTY_GRAPHICS_QUERY, sizeof KITTY_GRAPHICS_QUERY - 1);
     write_all(out_fd_, QUERIES, sizeof QUERIES - 1);
     const std::int64_t give_up = now_ms() + QUERY_TIMEOUT_MS;
     while (!decoder_.replies().primary_attributes && now_ms() < give_up) {

@@ -31,6 +31,9 @@ struct TerminalTraits {
     // 1036), which is what the decoder reads: every TERM but the ones with no
     // private modes at all.
     bool meta_sends_escape = true;
+    // The kitty graphics query may be sent: not on the Linux console, nor
+    // through tmux or GNU screen, which take its string for the pane's title.
+    bool graphics_query = true;
 };
 // From TERM, COLORTERM, whether NO_COLOR is set (and not empty) and whether
 // the editor runs inside tmux (TMUX set).

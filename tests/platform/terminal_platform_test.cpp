@@ -48,6 +48,17 @@ TEST(TerminalTraits, FromTheEnvironment) {
     }
 }
 
+// The kitty graphics query is not sent where a multiplexer would show its
+// string as the pane's title, nor to the Linux console.
+TEST(TerminalTraits, GraphicsQueryOnlyWhereNoMultiplexerTakesItForATitle) {
+    EXPECT_TRUE(terminal_traits("xterm-kitty", "", false).graphics_query);
+    EXPECT_TRUE(terminal_traits("foot", "", false).graphics_query);
+    EXPECT_FALSE(terminal_traits("xterm-256color", "", false, true).graphics_query) << "inside tmux";
+    EXPECT_FALSE(terminal_traits("tmux-256color", "", false).graphics_query);
+    EXPECT_FALSE(terminal_traits("screen", "", false).graphics_query);
+    EXPECT_FALSE(terminal_traits("linux", "", false).graphics_query);
+}
+
 // Alt+key as ESC and the key is asked for wherever modifyOtherKeys is, and
 // under every TERM that knows private modes (TERM=linux inside xterm too);
 // the stop sequence gives it back.
