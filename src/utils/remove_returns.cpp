@@ -124,7 +124,7 @@ Next cmd_remove_carriage_returns(Editor& ed) {
 
     SearchState& s = ed.search;
     restore_search_strings(ed);
-    s.find_string = std::string(line_break_text(d));
+    s.find_string.assign(line_break_text(d));
     s.change_string = " ";
     s.search_from_cursor = false;  // the byte at the start of the range is not examined
     run_change_all(ed, run);
