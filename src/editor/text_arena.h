@@ -230,7 +230,7 @@ struct TextStore {
 
     // ---- primitives ------------------------------------------------------------
     // The one place that decides what a line break is: CR LF or LF CR in the
-    // Parts' documents and the clipboard, the single LF byte in an LF document.
+    // CR LF documents and the clipboard, the single LF byte in an LF document.
     // The bytes of the line break that starts at p (0 when none), and whether one does.
     int line_break_length(TextPos p) const;
     bool is_line_break(TextPos p) const { return line_break_length(p) != 0; }

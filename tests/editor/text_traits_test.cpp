@@ -177,7 +177,7 @@ TEST_F(BreakRuleTest, NewDocumentsFollowTheSwitch) {
     open("a\r\nb");
     EXPECT_FALSE(store.doc().lf_breaks) << "a loaded file decides for itself";
     open("");
-    EXPECT_FALSE(store.doc().lf_breaks) << "an empty file follows the Parts";
+    EXPECT_FALSE(store.doc().lf_breaks) << "an empty file is a CR LF document";
 }
 
 }  // namespace

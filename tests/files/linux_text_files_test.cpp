@@ -86,7 +86,7 @@ TEST_F(LinuxTextFilesTest, ACrLfCodePageFileKeepsTheDosRules) {
     ASSERT_TRUE(ed.text.insert_block(bytes(edit)));
     ASSERT_TRUE(save());
     EXPECT_EQ(read("dos.txt"), original.substr(0, middle) + edit + original.substr(middle) + "\x1A")
-        << "edited: the edit, and the end byte the Parts add";
+        << "edited: the edit, and the end byte a changed CR LF document gets";
 }
 
 }  // namespace
