@@ -45,13 +45,18 @@ BEGIN_MARK = "<!-- keystroke_latency:begin -->"
 END_MARK = "<!-- keystroke_latency:end -->"
 
 
-def make_text_file(path, size):
-    """Lines of words of 40 to 76 bytes, each ended by CR LF, up to `size` bytes."""
+def make_text_file(path, size, kind="crlf"):
+    """Lines of words of 40 to 76 bytes, each ended by CR LF, up to `size` bytes.
+    kind "utf8-lf": the lines end in LF alone and some words hold letters beyond
+    ASCII (UTF-8), as a Linux text file does."""
     if os.path.exists(path) and os.path.getsize(path) == size:
         return
     rng = random.Random(size)
     words = ["alpha", "beta", "gamma", "delta", "editor", "window", "row", "text", "line",
              "break", "cursor", "screen", "memory", "status", "column", "page", "a", "of", "the"]
+    if kind == "utf8-lf":
+        words += ["café", "naïve", "→", "Grüße", "señal", "déjà"]
+    line_end = b"\n" if kind == "utf8-lf" else b"\r\n"
     out = bytearray()
     while len(out) < size:
         target = rng.randint(40, 76)
@@ -61,8 +66,17 @@ def make_text_file(path, size):
             w = rng.choice(words)
             line.append(w)
             length += len(w) + 1
-        out += (" ".join(line)).encode() + b"\r\n"
+        out += (" ".join(line)).encode() + line_end
     del out[size:]
+    if kind == "utf8-lf":
+        # The cut must not split a character: a broken last one becomes x letters.
+        i = len(out) - 1
+        while i > 0 and (out[i] & 0xC0) == 0x80:
+            i -= 1
+        lead = out[i]
+        need = 1 if lead < 0x80 else 2 if lead < 0xE0 else 3 if lead < 0xF0 else 4
+        if len(out) - i < need:
+            out[i:] = b"x" * (len(out) - i)
     with open(path, "wb") as f:
         f.write(out)
 
@@ -233,11 +247,12 @@ def median_ms(values):
     return statistics.median(values) * 1000 if values else float("nan")
 
 
-def format_table(results, sizes, names):
+def format_table(results, sizes, names, kind="crlf"):
     labels = ["start-up"] + [label for label, _, _ in KEY_STEPS]
     lines = []
     for size in sizes:
-        lines.append(f"**{size} MB CR LF file** (median ms per key; bytes written per key in brackets; "
+        what = "UTF-8 LF" if kind == "utf8-lf" else "CR LF"
+        lines.append(f"**{size} MB {what} file** (median ms per key; bytes written per key in brackets; "
                      f"start-up and Ctrl+End are one sample each)")
         lines.append("")
         header = "| | " + " | ".join(names) + " | " + " | ".join(f"tandrix / {n}" for n in names[1:]) + " |"
@@ -294,11 +309,15 @@ def main():
     ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
     ap.add_argument("--steps", help="only these measurements, comma-separated (\"Ctrl+End,type at end\")")
     ap.add_argument("--readme", help="write the table into this Markdown file")
+    ap.add_argument("--file-kind", choices=["crlf", "utf8-lf"], default="crlf",
+                    help="CR LF lines of ASCII, or LF lines with UTF-8 letters")
+    ap.add_argument("--editors", help="only these editors, comma-separated (\"tandrix\")")
     args = ap.parse_args()
 
     if not os.access(args.tandrix, os.X_OK):
         sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
-    names = ["tandrix"] + [n for n in ("nano", "vim") if ensure_installed(n)]
+    wanted = set(args.editors.split(",")) if args.editors else {"tandrix", "nano", "vim"}
+    names = ["tandrix"] + [n for n in ("nano", "vim") if n in wanted and ensure_installed(n)]
     os.makedirs(args.workdir, exist_ok=True)
     home = os.path.join(args.workdir, "home")
     os.makedirs(os.path.join(home, "config"), exist_ok=True)
@@ -306,8 +325,9 @@ def main():
     table_editors, env = editors(os.path.abspath(args.tandrix), home)
     results = {}
     for size in sizes:
-        path = os.path.join(args.workdir, f"text{size}mb.txt")
-        make_text_file(path, size * 1_000_000)
+        suffix = "" if args.file_kind == "crlf" else "-" + args.file_kind
+        path = os.path.join(args.workdir, f"text{size}mb{suffix}.txt")
+        make_text_file(path, size * 1_000_000, args.file_kind)
         sessions, by_name = {}, {}
         try:
             for name, argv, marker, setup in table_editors:
@@ -323,7 +343,7 @@ def main():
                 s.close()
         for name, result in by_name.items():
             results[(size, name)] = result
-    table = format_table(results, sizes, names)
+    table = format_table(results, sizes, names, args.file_kind)
     print(table)
     if args.readme:
         write_readme(args.readme, table)

@@ -193,8 +193,10 @@ void TextArena::release_pages_above(std::uint64_t from) {
 
 namespace {
 
-void set_up_as_new(TextArena& arena, Document& d, TextPos at) {
+void set_up_as_new(TextArena& arena, Document& d, TextPos at, bool lf) {
     d.file_name = "Untitled";
+    d.lf_breaks = d.utf8 = lf;
+    d.lf_end_marker = false;
     d.cursor = d.text_start = d.text_end = d.used_top = at;
     arena.set_byte(at, END_MARKER);
     d.modified = false;
@@ -270,7 +272,7 @@ void TextStore::set_up_documents(const std::string& dir_path, std::uint8_t video
         Document& d = docs[i];
         d.dir_path = dir_path;
         d.video_mode = video_mode;
-        set_up_as_new(arena, d, arena_base + i);
+        set_up_as_new(arena, d, arena_base + i, new_documents_lf);
     }
     file1().used_top = arena_base + 1;
     arena.set_gap(arena_base + 2, clip_start - arena_base - 2);
@@ -278,10 +280,88 @@ void TextStore::set_up_documents(const std::string& dir_path, std::uint8_t video
 
 // ---- TextStore: primitives ----------------------------------------------------
 
-bool TextStore::is_line_break(TextPos p) const {
+bool TextStore::lf_breaks_at(TextPos p) const {
+    if (p <= docs[0].text_end) return docs[0].lf_breaks;
+    return p < clip_start && docs[1].lf_breaks;
+}
+
+int TextStore::line_break_length(TextPos p) const {
     const std::uint8_t a = byte_at(p);
-    const std::uint8_t b = byte_at(p + 1);
-    return (a == CR && b == LF) || (a == LF && b == CR);
+    if (a != CR && a != LF) return 0;
+    const bool lf = lf_breaks_at(p);
+    return line_break_of(a, lf ? 0 : byte_at(p + 1), lf);
+}
+
+int TextStore::line_break_before(TextPos first, TextPos p) const {
+    if (p <= first) return 0;
+    if (lf_breaks_at(p - 1)) return line_break_of(byte_at(p - 1), 0, true);
+    if (p < first + 2) return 0;
+    return line_break_length(p - 2) == 2 ? 2 : 0;
+}
+
+// ---- detection ----------------------------------------------------------------
+
+bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte) {
+    bool multi = false;
+    const std::size_t n = bytes.size();
+    const std::uint8_t* b = bytes.data();
+    for (std::size_t i = 0; i < n;) {
+        // Runs of ASCII go eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::uint8_t c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        else return false;
+        if (i + std::size_t(len) > n) return false;
+        if (b[i + 1] < lo || b[i + 1] > hi) return false;
+        for (int k = 2; k < len; ++k)
+            if ((b[i + std::size_t(k)] & 0xC0) != 0x80) return false;
+        multi = true;
+        i += std::size_t(len);
+    }
+    if (has_multibyte) *has_multibyte = multi;
+    return true;
+}
+
+TextTraits detect_text_traits(std::span<const std::uint8_t> bytes) {
+    TextTraits t;
+    const std::uint8_t* b = bytes.data();
+    const std::size_t n = bytes.size();
+    bool any_lf = false, pair = false;
+    for (const std::uint8_t* q = b; q < b + n;) {
+        const auto* lf = static_cast<const std::uint8_t*>(std::memchr(q, LF, std::size_t(b + n - q)));
+        if (!lf) break;
+        any_lf = true;
+        if ((lf > b && lf[-1] == CR) || (lf + 1 < b + n && lf[1] == CR)) {
+            pair = true;
+            break;
+        }
+        q = lf + 1;
+    }
+    t.lf_breaks = any_lf && !pair;
+    bool multi = false;
+    const bool valid = is_valid_utf8(bytes, &multi);
+    t.utf8 = valid && (multi || t.lf_breaks);
+    return t;
 }
 
 // The raw moves work on the packed layout: when they reach the gap, the gap goes
@@ -359,13 +439,13 @@ void TextStore::reset_document() {
     const std::uint64_t removed = d.text_end - d.text_start;
     if (removed > 0) remove_range(d.text_start, d.text_end - 1);
     if (current_doc == 1) {
-        set_up_as_new(arena, d, arena_base);
+        set_up_as_new(arena, d, arena_base, new_documents_lf);
         d.used_top = file2().used_top;  // stale until relocated
         relocate_file2();
         share_used_top();
     } else {
         const TextPos top = d.used_top;
-        set_up_as_new(arena, d, file1().text_end + 1);
+        set_up_as_new(arena, d, file1().text_end + 1, new_documents_lf);
         assert(top == d.used_top);
         (void)top;
     }
@@ -452,6 +532,10 @@ void TextStore::finish_load(LoadMode mode, std::uint64_t n) {
     if (mode == LoadMode::Open) {
         d.modified = false;
         d.omit_eof_marker = n > 0 && !final_marker;
+        const TextTraits traits = detect_text_traits(read.first(static_cast<std::size_t>(kept)));
+        d.lf_breaks = traits.lf_breaks;
+        d.lf_end_marker = final_marker;
+        d.utf8 = traits.utf8;
     } else {
         mark_changed(d);
     }
@@ -485,8 +569,46 @@ bool clipboard_range(const Document& d, TextPos first, TextPos& last) {
 
 }  // namespace
 
+namespace {
+
+// The LF bytes of first..last (the line breaks of an LF document).
+std::uint64_t count_lf(const TextArena& a, TextPos first, TextPos last) {
+    std::uint64_t k = 0;
+    a.for_each_span(first, last + 1, [&k](const std::uint8_t* b, std::size_t n) {
+        for (const std::uint8_t* q = b; (q = static_cast<const std::uint8_t*>(std::memchr(q, LF, std::size_t(b + n - q))));
+             ++q)
+            ++k;
+    });
+    return k;
+}
+
+// Copies first..last so that it ends at dest_last, every LF written as CR LF
+// (the clipboard's line break); dest lies above the source. The gap is at the
+// end of the text, so positions are addresses.
+void copy_with_crlf(TextArena& a, TextPos first, TextPos last, TextPos dest_last) {
+    std::uint8_t* out = a.data_at(dest_last);
+    const std::uint8_t* in = a.data_at(first);
+    for (TextPos i = last - first + 1; i-- > 0;) {
+        const std::uint8_t b = in[i];
+        *out-- = b;
+        if (b == LF) *out-- = CR;
+    }
+}
+
+}  // namespace
+
 bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
     if (!clipboard_range(doc(), first, last)) return true;
+    if (doc().lf_breaks) {
+        // The clipboard keeps CR LF: an LF document's breaks are widened on the way.
+        const std::uint64_t n = last - first + 1 + count_lf(arena, first, last);
+        if (n > arena_end - used_top() - 1) return false;
+        move_gap_to_end();
+        copy_with_crlf(arena, first, last, arena_end - 1);
+        clip_start = arena_end - n;
+        arena.set_gap(used_top() + 1, free_bytes());
+        return true;
+    }
     const std::uint64_t n = last - first + 1;
     if (n > arena_end - used_top() - 1) return false;
     move_gap_to_end();
@@ -498,13 +620,17 @@ bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
 
 bool TextStore::append_to_clipboard(TextPos first, TextPos last) {
     if (!clipboard_range(doc(), first, last)) return true;
-    const std::uint64_t n = last - first + 1;
+    const bool widen = doc().lf_breaks;
+    const std::uint64_t n = last - first + 1 + (widen ? count_lf(arena, first, last) : 0);
     if (n >= clip_start || clip_start - n <= used_top()) return false;
     const TextPos new_start = clip_start - n;
     move_gap_to_end();
     const std::uint64_t old_size = clipboard_size();
     if (old_size > 0) move_down(clip_start, arena_end - 1, new_start);
-    move_up(first, last, new_start + old_size + n - 1);
+    if (widen)
+        copy_with_crlf(arena, first, last, new_start + old_size + n - 1);
+    else
+        move_up(first, last, new_start + old_size + n - 1);
     clip_start = new_start;
     arena.set_gap(used_top() + 1, free_bytes());
     return true;
@@ -521,6 +647,27 @@ void TextStore::paste_clipboard() {
     const std::uint64_t n = clipboard_size();
     if (n == 0 || n > free_bytes()) return;
     Document& d = doc();
+    if (d.lf_breaks) {
+        // Into an LF document each of the clipboard's line breaks becomes one LF.
+        const std::uint8_t* c = arena.data_at(clip_start);
+        std::uint64_t m = 0;
+        for (std::uint64_t i = 0; i < n; ++i, ++m)
+            if (i + 1 < n && line_break_of(c[i], c[i + 1], false)) ++i;
+        open_space(*this, d.cursor, m);
+        c = arena.data_at(clip_start);
+        std::uint8_t* out = arena.data_at(d.cursor);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (i + 1 < n && line_break_of(c[i], c[i + 1], false)) {
+                *out++ = LF;
+                ++i;
+            } else {
+                *out++ = c[i];
+            }
+        }
+        d.cursor += m;
+        mark_changed(d);
+        return;
+    }
     open_space(*this, d.cursor, n);
     // The opened bytes lie just below the gap and the clipboard stays where it is.
     std::memcpy(arena.data_at(d.cursor), arena.data_at(clip_start), n);

@@ -150,7 +150,40 @@ struct Document {
     std::uint8_t last_view_column = 77;  // 77 normal, 38 large type
     std::uint16_t hscroll = 0;     // text column shown in the window's first column
     std::array<TextPos, ROW_START_ENTRIES> row_start{};  // the window's row-start table
+    // An LF document: its line break is the single LF byte (a file whose breaks
+    // were all lone LF, or a new document of an editor started with -u), and
+    // saving it adds no 0x1A; `lf_end_marker` says its file ended in one, which
+    // is then written back.
+    bool lf_breaks = false;
+    bool lf_end_marker = false;
+    // Valid UTF-8 with a multi-byte sequence, or an LF document of valid UTF-8.
+    bool utf8 = false;
 };
+
+// Whether a save of the document ends with the 0x1A end byte.
+inline bool saves_end_marker(const Document& d) {
+    return d.lf_breaks ? d.lf_end_marker : !d.omit_eof_marker;
+}
+
+// The line break rule over the bytes a, b at a place: the length of the line
+// break they start (0 when none): CR LF or LF CR, or in an LF document (`lf`)
+// the single LF. Everything that asks what a line break is comes here.
+constexpr int line_break_of(std::uint8_t a, std::uint8_t b, bool lf) {
+    if (lf) return a == LF ? 1 : 0;
+    return (a == CR && b == LF) || (a == LF && b == CR) ? 2 : 0;
+}
+
+// A document's own line break, as Enter inserts it and the formatter writes it.
+inline std::string_view line_break_text(const Document& d) { return d.lf_breaks ? "\n" : "\r\n"; }
+
+// What a file's bytes say about the document they make.
+struct TextTraits {
+    bool lf_breaks = false;  // at least one LF and no CR LF or LF CR pair
+    bool utf8 = false;       // valid UTF-8 holding a multi-byte sequence (or an LF document's valid UTF-8)
+};
+TextTraits detect_text_traits(std::span<const std::uint8_t> bytes);
+// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte = nullptr);
 
 // How a file comes into the current document.
 enum class LoadMode : std::uint8_t { Open, Merge };
@@ -196,8 +229,18 @@ struct TextStore {
     void set_up_documents(const std::string& dir_path, std::uint8_t video_mode);
 
     // ---- primitives ------------------------------------------------------------
-    // The one test for a line break (CR LF or LF CR at p).
-    bool is_line_break(TextPos p) const;
+    // The one place that decides what a line break is: CR LF or LF CR in the
+    // CR LF documents and the clipboard, the single LF byte in an LF document.
+    // The bytes of the line break that starts at p (0 when none), and whether one does.
+    int line_break_length(TextPos p) const;
+    bool is_line_break(TextPos p) const { return line_break_length(p) != 0; }
+    // The bytes of the line break that ends just before p (0 when none), never
+    // looking below `first`.
+    int line_break_before(TextPos first, TextPos p) const;
+    // Whether the document holding p is an LF document (false for the clipboard).
+    bool lf_breaks_at(TextPos p) const;
+    // The line break a new document's text uses, and the -u switch that sets it.
+    bool new_documents_lf = false;
     std::uint8_t byte_at(TextPos p) const { return arena.byte_at(p); }
     // Copies first..last (inclusive) to dest onward, ascending (dest <= first);
     // returns the last position written. Raw block moves: they change no record

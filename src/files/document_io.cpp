@@ -77,7 +77,7 @@ MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mo
 ByteRanges document_bytes(const TextStore& text, const Document& doc) {
     ByteRanges out;
     append_text_spans(text, doc.text_start, doc.text_end, out);
-    if (!doc.omit_eof_marker) out.emplace_back(END_BYTE, 1);
+    if (saves_end_marker(doc)) out.emplace_back(END_BYTE, 1);
     return out;
 }
 
@@ -142,7 +142,7 @@ bool write_block_file(Editor& ed, const std::string& path, TextPos start) {
         while (end < text.arena_end && text.byte_at(end) != END_MARKER) ++end;
         ByteRanges out;
         append_text_spans(text, start, end, out);
-        if (!ed.doc().omit_eof_marker) out.emplace_back(END_BYTE, 1);
+        if (saves_end_marker(ed.doc())) out.emplace_back(END_BYTE, 1);
         return out;
     });
 }

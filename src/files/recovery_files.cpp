@@ -244,7 +244,7 @@ void write_recovery_files_after_crash(void* editor) {
     for (int i = 0; i < 2; ++i) {
         const Document& doc = text.docs[i];
         if (!doc.modified || doc.text_end == doc.text_start) continue;
-        RawSpan span{&text, doc.text_start, doc.text_end, !doc.omit_eof_marker};
+        RawSpan span{&text, doc.text_start, doc.text_end, saves_end_marker(doc)};
         // While file 1 is edited, file 2's positions lag: its text follows
         // file 1's end marker.
         if (i == 1 && text.current_doc == 1) {

@@ -206,6 +206,7 @@ Next view_layout_command(Editor& ed) {
     LayoutViewSink sink(ed);
     sink.draw_view();
     LineFormatter formatter(document_text(ed), run.net_width, ed.settings.tab_width);
+    formatter.set_lf_breaks(ed.doc().lf_breaks);
     if (run_page_loop(run, formatter, sink) == RunEnd::Done) wait_key_or_click(ed);
 
     if (mode_before != VIDEO_MODE_GRAPHICS) {
@@ -230,6 +231,7 @@ Next print_to_display_command(Editor& ed) {
     run = start_run(ed, LayoutMode::PrintToDisplay, OutputKind::Lpt1);
     DisplaySink sink(ed);
     LineFormatter formatter(document_text(ed), run.net_width, ed.settings.tab_width);
+    formatter.set_lf_breaks(ed.doc().lf_breaks);
     if (run_page_loop(run, formatter, sink) == RunEnd::Done) wait_key_or_click(ed);
     return Next::RefreshAndLoop;
 }

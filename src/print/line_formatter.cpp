@@ -87,7 +87,11 @@ bool LineFormatter::format_next_line(std::string& line, int line_on_page, int li
             ++pos_;
             continue;
         }
-        if (c == CR || c == LF) {
+        if (lf_ && c == LF) {
+            ++pos_;
+            return true;
+        }
+        if (!lf_ && (c == CR || c == LF)) {
             const std::uint8_t other = c == CR ? LF : CR;
             if (pos_ + 1 < n && t[pos_ + 1] == other) {
                 pos_ += 2;

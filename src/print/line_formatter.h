@@ -40,6 +40,10 @@ public:
     // on this page, `lines_per_page` the page's length, for form feeds.
     bool format_next_line(std::string& line, int line_on_page, int lines_per_page);
 
+    // The text is an LF document's: only LF ends a line, and a CR is a control
+    // character like any other (shown in caret form).
+    void set_lf_breaks(bool lf) { lf_ = lf; }
+
     // Blank lines still due before text resumes (top margin, rest of a page).
     int pending_blank_lines = 0;
     // The end of the text was reached.
@@ -54,6 +58,7 @@ private:
     int net_width_;
     int tab_width_;
     bool at_end_ = false;
+    bool lf_ = false;
 };
 
 }  // namespace tdx

@@ -10,12 +10,13 @@ namespace {
 constexpr std::size_t CHUNK = std::size_t{1} << 20;
 }
 
-void append_output_line(std::string& out, OutputKind kind, int left_margin, std::string_view line) {
+void append_output_line(std::string& out, OutputKind kind, int left_margin, std::string_view line,
+                        std::string_view line_end) {
     const bool file = kind == OutputKind::NamedFile || kind == OutputKind::LineBreakFile;
     const bool margin = kind != OutputKind::LineBreakFile && !(file && line.empty());
     if (margin && left_margin > 0) out.append(std::size_t(left_margin), ' ');
     out.append(line);
-    out.append("\r\n");
+    out.append(line_end);
 }
 
 void OutputBuffer::append(std::string_view bytes) {
@@ -55,13 +56,13 @@ void OutputBuffer::clear() {
 
 bool FileImageSink::put_line(PrintRun&, std::string& line) {
     scratch_.clear();
-    append_output_line(scratch_, kind_, left_margin_, line);
+    append_output_line(scratch_, kind_, left_margin_, line, line_end_);
     buffer_.append(scratch_);
     return true;
 }
 
 bool FileImageSink::end_page(PrintRun& run) {
-    if (run.at_end) buffer_.append_byte(0x1A);
+    if (run.at_end && end_byte_) buffer_.append_byte(0x1A);
     return true;
 }
 

@@ -15,8 +15,10 @@ namespace tdx {
 constexpr std::uint8_t FORM_FEED_BYTE = 0x0C;
 
 // Appends what `line` becomes for `kind`: the left margin (not for Save With
-// Line Breaks, and not for an empty line of a file), the line, CR LF.
-void append_output_line(std::string& out, OutputKind kind, int left_margin, std::string_view line);
+// Line Breaks, and not for an empty line of a file), the line, its line end
+// (CR LF; an LF document's Save With Line Breaks ends lines with LF).
+void append_output_line(std::string& out, OutputKind kind, int left_margin, std::string_view line,
+                        std::string_view line_end = "\r\n");
 
 // The formatted text of a file, in pieces of a megabyte so that a large
 // document is never copied as it grows.
@@ -40,6 +42,11 @@ private:
 class FileImageSink : public PageSink {
 public:
     FileImageSink(OutputKind kind, int left_margin) : kind_(kind), left_margin_(left_margin) {}
+    // The lines of an LF document's text: each ends with LF, and no 0x1A follows.
+    void use_lf_lines() {
+        line_end_ = "\n";
+        end_byte_ = false;
+    }
     bool start_page(PrintRun&) override { return true; }
     bool put_line(PrintRun& run, std::string& line) override;
     bool end_page(PrintRun& run) override;
@@ -49,6 +56,8 @@ public:
 private:
     OutputKind kind_;
     int left_margin_;
+    std::string_view line_end_ = "\r\n";
+    bool end_byte_ = true;
     std::string scratch_;
     OutputBuffer buffer_;
 };

@@ -386,6 +386,7 @@ Next print_command(Editor& ed) {
 
     const std::span<const std::uint8_t> text = document_text(ed);
     LineFormatter formatter(text, run.net_width, ed.settings.tab_width);
+    formatter.set_lf_breaks(ed.doc().lf_breaks);
 
     if (kind == OutputKind::NamedFile && to == PrintToEnd::File) {
         // A regular file is replaced only once all of it is formatted.

@@ -22,6 +22,8 @@ class KeyCheckedFileSink final : public PageSink {
 public:
     KeyCheckedFileSink(Editor& ed, OutputKind kind) : ed_(ed), image_(kind, ed.settings.left_margin) {
         last_tick_ = ed.platform.ticks();
+        // Save With Line Breaks keeps an LF document's own line breaks.
+        if (kind == OutputKind::LineBreakFile && ed.doc().lf_breaks) image_.use_lf_lines();
     }
     bool start_page(PrintRun& run) override {
         if (run.output_kind == OutputKind::NamedFile) {

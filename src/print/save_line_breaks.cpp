@@ -22,6 +22,7 @@ bool save_with_line_breaks(Editor& ed, const std::string& path) {
     for (;;) {
         ed.print.run = start_run(ed, LayoutMode::Print, OutputKind::LineBreakFile);
         LineFormatter formatter(document_text(ed), ed.print.run.net_width, ed.settings.tab_width);
+        formatter.set_lf_breaks(ed.doc().lf_breaks);
         const FormatToFileEnd e = format_and_save(ed, formatter, OutputKind::LineBreakFile, path);
         if (e.stopped) {
             // The old file (if any) is as it was; the document keeps its text.

@@ -25,14 +25,9 @@ int safe_tab_width(int tab_width) { return tab_width > 0 ? tab_width : 1; }
 
 // ---- pure pieces -------------------------------------------------------------
 
-int line_break_length(const TextStore& store, TextPos p) {
-    return store.is_line_break(p) ? 2 : 0;
-}
+int line_break_length(const TextStore& store, TextPos p) { return store.line_break_length(p); }
 
-int line_break_before(const TextStore& store, TextPos first, TextPos p) {
-    if (p < first + 2) return 0;
-    return store.is_line_break(p - 2) ? 2 : 0;
-}
+int line_break_before(const TextStore& store, TextPos first, TextPos p) { return store.line_break_before(first, p); }
 
 int advance_column(const TextStore& store, const Document& doc, TextPos q, int col, int tab_width,
                    int* length) {
@@ -77,7 +72,9 @@ int text_column_of(const TextStore& store, const Document& doc, TextPos start, T
 
 namespace {
 
-bool is_break_pair(std::uint8_t a, std::uint8_t b) { return (a == CR && b == LF) || (a == LF && b == CR); }
+// The line break at b (0 when none), for a row of a document whose convention
+// is known (`lf`: an LF document).
+inline int break_in_memory(const std::uint8_t* b, bool lf) { return line_break_of(b[0], b[1], lf); }
 
 // Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units,
 // a line break's second byte, and as many absorbed blanks and a line break.
@@ -85,7 +82,7 @@ constexpr TextPos ROW_REACH = 2 * MAX_WRAP_WIDTH + 16;
 
 // The rule over plain memory, for a row whose reach lies in one stretch of
 // the arena before the end mark: the same steps as next_row_start_by_bytes.
-TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params) {
+TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params, bool lf) {
     const int width = std::min<int>(params.wrap_width, MAX_WRAP_WIDTH);
     const int tab_width = safe_tab_width(params.tab_width);
     int col = 0;
@@ -101,11 +98,11 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
         } else if (c == FORM_FEED) {
             next = q;
             break;
-        } else if (is_break_pair(c, b[q + 1])) {
-            if (col < width) return p + q + 2;
+        } else if (const int lb = break_in_memory(b + q, lf)) {
+            if (col < width) return p + q + std::size_t(lb);
             candidate = q;
             col += 2;
-            length = 2;
+            length = std::size_t(lb);
         } else if (c == TAB) {
             candidate = q;
             col += tab_width - col % tab_width;
@@ -120,15 +117,16 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
         }
         q += length;
     }
-    if (next >= 2 && is_break_pair(b[next - 2], b[next - 1])) return p + next;
+    if (lf ? next >= 1 && break_in_memory(b + next - 1, true) : next >= 2 && break_in_memory(b + next - 2, false) == 2)
+        return p + next;
     // The row's width as row_width counts it (a line break is one cell).
     int cells = 0;
     for (std::size_t q = 0; q < next;) {
         const std::uint8_t c = b[q];
         if (c >= SPACE) {
             cells += 1, q += 1;
-        } else if (is_break_pair(c, b[q + 1])) {
-            cells += 1, q += 2;
+        } else if (const int lb = break_in_memory(b + q, lf)) {
+            cells += 1, q += std::size_t(lb);
         } else if (c == TAB) {
             cells += tab_width - cells % tab_width, q += 1;
         } else {
@@ -143,7 +141,7 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
             ++w;
             continue;
         }
-        if (is_break_pair(b[next], b[next + 1])) next += 2;
+        next += std::size_t(break_in_memory(b + next, lf));
         break;
     }
     return p + next;
@@ -157,7 +155,7 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
     if (p < doc.text_end && doc.text_end - p > ROW_REACH && store.byte_at(p) != FORM_FEED) {
         const TextArena& a = store.arena;
         const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
-        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params);
+        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks);
     }
     return next_row_start_by_bytes(store, doc, p, params);
 }
@@ -223,7 +221,7 @@ TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, Tex
     // column L), and a line break right after them is taken in too, so that no
     // empty row results.
     if (next > doc.text_end) return next;
-    if (next >= p + 2 && line_break_before(store, p, next)) return next;
+    if (line_break_before(store, p, next)) return next;
     const int limit = params.word_wrap == 0 ? params.last_view_column : MAX_WRAP_WIDTH;
     int w = row_width(store, doc, p, next, params.tab_width);
     while (w < limit) {
@@ -248,7 +246,7 @@ TextPos paragraph_start_within(const TextStore& store, const Document& doc, Text
     TextPos p = std::min(pos, doc.text_end + 1);
     if (p <= first) return first;
     p -= TextPos(line_break_before(store, first, p));
-    if (p < first + 2) return first;
+    if (p <= first) return first;
     // The last line break [q, q + 1] with q + 2 <= p. Each holds an LF, so
     // LF bytes are looked for in memory, a span at a time from the end (a
     // paragraph may be the whole text); the last LF x in [from, p) ends
@@ -272,8 +270,9 @@ TextPos paragraph_start_within(const TextStore& store, const Document& doc, Text
             if (!lf) break;
             const std::size_t offset = std::size_t(lf - span->bytes);
             const TextPos x = span->logical + offset;
-            if (x + 2 <= p && store.is_line_break(x)) return x + 2;
-            if (x > first && store.is_line_break(x - 1)) return x + 1;  // (x - 1 may lie below `from`)
+            const int lb = store.line_break_length(x);
+            if (lb && x + TextPos(lb) <= p) return x + TextPos(lb);
+            if (x > first && store.line_break_length(x - 1) == 2) return x + 1;  // (x - 1 may lie below `from`)
             n = offset;
         }
     }

@@ -102,7 +102,7 @@ std::string size_free_field(std::uint64_t size, std::uint64_t free) {
 
 std::uint64_t document_file_size(const Editor& ed, int doc_number) {
     const Document& d = ed.text.docs[std::size_t(doc_number - 1)];
-    return (d.text_end - d.text_start) + (d.omit_eof_marker ? 0 : 1);
+    return (d.text_end - d.text_start) + (saves_end_marker(d) ? 1 : 0);
 }
 
 int status_row_of_window(const Editor& ed, int window) {

@@ -158,7 +158,7 @@ void draw_row(Editor& ed, int n) {
             const std::uint8_t b = s.byte_at(q);
             if (b >= 0x20) {
                 emit(b, selected, at_cursor && covers_wanted, false);
-            } else if (len == 2) {
+            } else if (line_break_length(s, q)) {
                 emit(ed.settings.paragraph_mark, selected, at_cursor && covers_wanted, false);
             } else if (b == TAB) {
                 const bool lit = at_cursor && covers_wanted;

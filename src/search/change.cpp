@@ -199,7 +199,8 @@ ChangeAllEnd run_change_all(Editor& ed, const ChangeAllRun& run) {
     Document& d = ed.doc();
     const TextPos start = d.cursor;
     const ScreenPos pos = count_pos(ed);
-    const std::uint64_t find_len = run.rule == MatchRule::AnyLineBreak ? 2 : s.find_string.size();
+    // (For any line break the find string holds the document's line break.)
+    const std::uint64_t find_len = s.find_string.size();
     TextPos limit = run.limit;
     s.change_count = 0;
 

@@ -43,6 +43,21 @@ Next run_find(Editor& ed) {
     return Next::RefreshAndLoop;
 }
 
+// The decoded string with each of its CR LF pairs (the line-break escape) as `brk`.
+std::string with_line_break(const std::string& decoded, std::string_view brk) {
+    std::string out;
+    out.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') {
+            out += brk;
+            ++i;
+        } else {
+            out.push_back(decoded[i]);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void decode_search_strings(Editor& ed) {
@@ -52,6 +67,11 @@ void decode_search_strings(Editor& ed) {
     s.typed_change = s.change_string;
     s.find_string = decode_search_escapes(s.typed_find);
     s.change_string = decode_search_escapes(s.typed_change);
+    // The line-break escape stands for the document's own line break.
+    if (ed.doc().lf_breaks) {
+        s.find_string = with_line_break(s.find_string, line_break_text(ed.doc()));
+        s.change_string = with_line_break(s.change_string, line_break_text(ed.doc()));
+    }
     s.decoded = true;
 }
 
@@ -69,7 +89,7 @@ TextPos find_occurrence(Editor& ed, TextPos from, MatchRule rule) {
     // One byte before `from` is in view for the rule on lone CR and LF bytes.
     const TextPos first = from > d.text_start ? from - 1 : from;
     const TextView view = document_view(ed.text, first, d.text_end);
-    if (rule == MatchRule::AnyLineBreak) return find_line_break_pair(view, from);
+    if (rule == MatchRule::AnyLineBreak) return d.lf_breaks ? find_lf_break(view, from) : find_line_break_pair(view, from);
     return find_pattern(view, ed.search.find_string, from, d.text_start);
 }
 
@@ -84,7 +104,8 @@ bool find_next(Editor& ed, MatchRule rule) {
         sel.clear_range();
         return false;
     }
-    const std::uint64_t length = rule == MatchRule::AnyLineBreak ? 2 : s.find_string.size();
+    const std::uint64_t length =
+        rule == MatchRule::AnyLineBreak ? std::uint64_t(ed.text.line_break_length(hit)) : s.find_string.size();
     d.cursor = hit;
     sel.sel_start = hit;
     sel.sel_end = hit + length - 1;

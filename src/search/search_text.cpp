@@ -265,4 +265,10 @@ TextPos find_line_break_pair(const TextView& view, TextPos from) {
     return scan_candidates(view, from, end - 2, CR, LF, test);
 }
 
+TextPos find_lf_break(const TextView& view, TextPos from) {
+    const TextPos end = view.end();
+    if (from >= end) return NULL_POS;
+    return scan_candidates(view, from, end - 1, LF, LF, [](TextPos, const std::uint8_t*, TextPos, TextPos) { return true; });
+}
+
 }  // namespace tdx

@@ -62,5 +62,7 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
 
 // Finds the first p in [from, view.end() - 1) whose two bytes are CR LF or LF CR.
 TextPos find_line_break_pair(const TextView& view, TextPos from);
+// Finds the first LF in [from, view.end()): the line break of an LF document.
+TextPos find_lf_break(const TextView& view, TextPos from);
 
 }  // namespace tdx

@@ -134,6 +134,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
             cl.help = true;
         } else if (word == "--version") {
             cl.version = true;
+        } else if (word == "-u" || word == "--unix") {
+            cl.unix_breaks = true;
         } else if (word == "-n") {
             cl.show_signon = false;
         } else if (word == "-p" || word == "-m") {
@@ -168,11 +170,15 @@ std::string usage_text() {
            "  -n, /N              start without the sign-on box\n"
            "  -p DIR, /PDIR       look for the support files in DIR\n"
            "  -m SIZE, /M:SIZE    memory for the text: bytes, or with K, M or G (default 512M)\n"
+           "  -u, --unix          new documents end their lines with LF alone\n"
            "  -h, --help          show this text and exit\n"
            "  --version           show the version and exit\n"
            "  --                  the words that follow are file names\n"
            "\n"
            "Two file names start the editor in split screen.\n"
+           "\n"
+           "A file whose lines all end in LF alone is edited with LF line ends and saved\n"
+           "without an end byte; other files keep CR LF and are written back as they were.\n"
            "\n"
            "The support files TANDRIX.CFG (settings), TANDRIX.CLP (the clipboard kept\n"
            "between runs), TANDRIX.FON (the type font) and TANDRIX.HLP (help) live in the\n"

@@ -17,6 +17,7 @@ struct CommandLine {
     std::string support_dir_switch;   // the last usable /P path, as given
     std::uint64_t arena_size = 0;     // from -m or /M:; 0 = the default
     bool help = false, version = false;
+    bool unix_breaks = false;         // -u, --unix: new documents break lines with LF
     std::vector<std::string> file_names;  // up to two, in their own case
     std::vector<std::string> ignored;     // unknown switches, unusable values, names past the second
     // A memory size switch whose value is not a size (or is missing): the

@@ -205,6 +205,7 @@ bool start_up(Editor& ed, const CommandLine& cl) {
 
     load_clipboard_file(ed);
 
+    ed.text.new_documents_lf = cl.unix_breaks;
     ed.text.set_up_documents(s.start_dir, ed.screen.screen_mode);
     select_doc_layout(ed);
     // A support file too large for the memory was left out: say so once.

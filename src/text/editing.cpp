@@ -89,6 +89,13 @@ Next type_char(Editor& ed, std::uint8_t b) {
 
 Next insert_line_break(Editor& ed) {
     const int r = cursor_row(ed);
+    if (ed.doc().lf_breaks) {
+        // An LF document's line break is the one byte.
+        if (!insert_at_cursor(ed, LF, r)) return out_of_memory(ed);
+        mark_changed(ed);
+        relayout_after_edit(ed, r);
+        return Next::MainLoop;
+    }
     // The CR's room check asks for both bytes, so the pair is never split.
     if (!insert_at_cursor(ed, CR, r)) return out_of_memory(ed);
     if (!insert_at_cursor(ed, LF, r)) {

@@ -17,6 +17,15 @@ namespace tdx {
 
 namespace {
 
+std::string crlf_to_lf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
 
 // After a block went in at the cursor: the window's rows are laid out again
 // and, when the cursor now lies below the window, the cursor's row becomes
@@ -51,9 +60,12 @@ Next cmd_paste(Editor& ed) {
 Next insert_pasted_text(Editor& ed, const std::string& text) {
     cancel_selection(ed);
     if (text.empty()) return Next::MainLoop;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    // The terminal's text comes with CR LF line breaks: an LF document takes LF.
+    std::string lf_text;
+    const std::string& block = ed.doc().lf_breaks ? (lf_text = crlf_to_lf(text)) : text;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(block.data());
     // One block, as much room as typing it would need; nothing goes in when it does not fit.
-    if (!ed.text.insert_block(std::span<const std::uint8_t>(data, text.size()))) {
+    if (!ed.text.insert_block(std::span<const std::uint8_t>(data, block.size()))) {
         report_no_room(ed);
         return Next::RefreshAndLoop;
     }

@@ -51,7 +51,7 @@ void update_selection(Editor& ed) {
     s.sel_start = std::min(d.cursor, s.sel_anchor);
     s.sel_end = std::max(d.cursor, s.sel_anchor);
     // A line break is never split: a range ending on its first byte takes both.
-    if (s.sel_end < d.text_end && ed.text.is_line_break(s.sel_end)) ++s.sel_end;
+    if (s.sel_end < d.text_end) s.sel_end += TextPos(std::max(0, ed.text.line_break_length(s.sel_end) - 1));
 
     int first = ed.window.prev_cursor_cell.row;
     int last = ed.window.cursor_cell.row;
@@ -68,7 +68,7 @@ void select_char_at_cursor(Editor& ed) {
     s.sel_anchor = d.cursor;
     s.sel_start = d.cursor;
     s.sel_end = d.cursor;
-    if (d.cursor < d.text_end && ed.text.is_line_break(d.cursor)) ++s.sel_end;
+    if (d.cursor < d.text_end) s.sel_end += TextPos(std::max(0, ed.text.line_break_length(d.cursor) - 1));
 }
 
 void cancel_selection(Editor& ed) {
@@ -183,7 +183,7 @@ TextPos display_row_start(Editor& ed, TextPos p) {
     // The line's start: just after the nearest line break before p.
     TextPos line = std::min(p, d.text_end);
     while (line > d.text_start) {
-        if (line - d.text_start >= 2 && store.is_line_break(line - 2)) break;
+        if (store.line_break_before(d.text_start, line)) break;
         --line;
     }
     const RowParams params = row_params(ed);

@@ -221,8 +221,8 @@ private:
 
 bool ClipText::is_line_break(TextPos p) const {
     if (p + 1 >= end) return false;
-    const std::uint8_t a = at(p), b = at(p + 1);
-    return (a == CR && b == LF) || (a == LF && b == CR);
+    // The clipboard is a CR LF text, whatever the documents are.
+    return line_break_of(at(p), at(p + 1), false) != 0;
 }
 
 TextPos clip_row_end(const ClipText& t, TextPos start) {

@@ -72,14 +72,14 @@ bool line_break_stays(const Editor& ed, TextPos p) {
     const TextStore& t = ed.text;
     const Document& d = t.doc();
     // Preceded by a line break: the end of a blank line.
-    if (p >= d.text_start + 2 && t.is_line_break(p - 2)) return true;
+    if (t.line_break_before(d.text_start, p)) return true;
     // The last line break of the text, or one before a 0x1A byte inside it.
-    const TextPos after = p + 2;
+    const TextPos after = p + TextPos(std::max(1, t.line_break_length(p)));
     if (after >= d.text_end) return true;
     const std::uint8_t next = t.byte_at(after);
     if (next == END_MARKER || next == ' ' || next == TAB) return true;
     // Followed by a line break: the start of a blank line.
-    return after + 1 < d.text_end && t.is_line_break(after);
+    return after < d.text_end && t.is_line_break(after);
 }
 
 Next cmd_remove_carriage_returns(Editor& ed) {
@@ -124,7 +124,7 @@ Next cmd_remove_carriage_returns(Editor& ed) {
 
     SearchState& s = ed.search;
     restore_search_strings(ed);
-    s.find_string = "\r\n";
+    s.find_string.assign(line_break_text(d));
     s.change_string = " ";
     s.search_from_cursor = false;  // the byte at the start of the range is not examined
     run_change_all(ed, run);

@@ -50,8 +50,8 @@ std::uint8_t convert_case_byte(CaseMode mode, std::uint8_t b);
 void convert_case(Editor& ed, CaseMode mode);
 
 // ---- removing carriage returns ---------------------------------------------------
-// Whether the line break at `p` (a CR LF or LF CR pair of the current
-// document) stays: after another line break, before one, before a blank or a
+// Whether the line break at `p` (of the current document: a CR LF or LF CR
+// pair, or an LF document's LF) stays: after another line break, before one, before a blank or a
 // tab, at the end of the text, or before a 0x1A byte.
 bool line_break_stays(const Editor& ed, TextPos p);
 

@@ -51,7 +51,7 @@ WordCountFigures word_count_figures(const Editor& ed) {
     const TextStore& t = ed.text;
     const Document& d = t.doc();
     WordCountFigures f;
-    f.size = d.text_end - d.text_start + (d.omit_eof_marker ? 0 : 1);
+    f.size = d.text_end - d.text_start + (saves_end_marker(d) ? 1 : 0);
     f.words = count_words(t.arena, d.text_start, d.text_end);
     f.clipboard = t.clipboard_size();
     f.free = t.free_bytes();

@@ -219,6 +219,10 @@ private:
                 return "load cancelled";
             }
             store_.finish_load(mode, file.size());
+            // The model keeps bytes as they are: a file that happens to have
+            // only lone LF breaks is kept a CR LF document here (LF documents
+            // convert the clipboard's breaks and have tests of their own).
+            store_.doc().lf_breaks = false;
             const bool final_marker = !file.empty() && file.back() == '\x1A';
             if (final_marker) file.pop_back();
             text().insert(cursor(), file);

@@ -60,6 +60,9 @@ TEST_F(DocumentFilesTest, RoundTripsKeepEveryByte) {
         {"0x1A 0x1A keeps its first", "ab\x1A\x1A", false, "ab\x1A", "ab\x1A\x1A"},
         {"0x1A inside", "a\x1A" "b", false, "a\x1A" "b", "a\x1A" "b"},
         {"LF only", "one\ntwo\n", false, "one\ntwo\n", "one\ntwo\n"},
+        {"LF only, edited: no end byte added", "one\ntwo\n", true, "one\ntwo\n", "one\ntwo\n"},
+        {"LF only with a final 0x1A, edited: kept", "one\ntwo\n\x1A", true, "one\ntwo\n", "one\ntwo\n\x1A"},
+        {"mixed CR LF and LF, edited: a CR LF document", "one\r\ntwo\n", true, "one\r\ntwo\n", "one\r\ntwo\n\x1A"},
         {"lone CR and LF CR", "one\rtwo\n\rthree", true, "one\rtwo\n\rthree", "one\rtwo\n\rthree\x1A"},
         {"over 64 KB", big, false, big, big},
     };

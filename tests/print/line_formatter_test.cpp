@@ -107,6 +107,20 @@ TEST(LineFormatter, ProducesTheExactBytesOfAFile) {
     }
 }
 
+TEST(LineFormatter, AnLfDocumentEndsLinesAtEachLfOnly) {
+    const std::string text = "one\ntwo\r\nthree\n\rfour";
+    LineFormatter f(bytes_of(text), 65, 8);
+    f.set_lf_breaks(true);
+    FileImageSink sink(OutputKind::LineBreakFile, 0);
+    sink.use_lf_lines();
+    PrintRun run;
+    run.net_width = 65;
+    run.lines_per_page = 60;
+    EXPECT_EQ(run_page_loop(run, f, sink), RunEnd::Done);
+    // A CR is a control character there, in caret form; the lines end in LF and no 0x1A follows.
+    EXPECT_EQ(sink.buffer().to_string(), "one\ntwo^M\nthree\n^Mfour\n");
+}
+
 TEST(LineFormatter, EveryLineConsumesTextEvenOnTheNarrowestLine) {
     // One column: a caret pair is cut to its caret rather than never fitting.
     Layout w1;

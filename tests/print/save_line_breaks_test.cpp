@@ -45,6 +45,20 @@ TEST_F(PrintTest, SavedWithLineBreaksTheFileHoldsBrokenLinesAndTheDocumentIsLoad
     EXPECT_EQ(read("out.txt"), want);
 }
 
+TEST_F(PrintTest, AnLfDocumentIsSavedWithLfLineBreaksAndNoEndByte) {
+    ed.settings.page_width = 30;  // net width 10
+    set_text("alpha beta gamma\nz");
+    ed.doc().lf_breaks = true;
+    ed.doc().dir_path = dir.path();
+    ed.doc().file_name = "out.txt";
+    ed.doc().untitled = false;
+    p.advance(36);
+    ASSERT_TRUE(save_with_line_breaks(ed, path("out.txt")));
+    EXPECT_EQ(read("out.txt"), "alpha beta\ngamma\nz\n");
+    EXPECT_EQ(text(), "alpha beta\ngamma\nz\n");
+    EXPECT_TRUE(ed.doc().lf_breaks) << "the reloaded file is an LF document again";
+}
+
 TEST_F(PrintTest, AfterSaveWithLineBreaksAPlainSaveAsksNothing) {
     ed.settings.page_width = 30;
     set_text("alpha beta gamma");

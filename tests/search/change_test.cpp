@@ -357,5 +357,51 @@ TEST(ChangeAll, AFilterAndALimitChooseTheOccurrencesReplaced) {
     EXPECT_EQ(ed.search.change_count, 3u);
 }
 
+TEST(ChangeAll, TheLineBreakEscapeIsTheLfOfAnLfDocument) {
+    struct Case {
+        const char* what;
+        bool lf_document;
+        std::string text, find, change, result;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"LF document: ^P finds LF", true, "ab\ncd\nef", "b^Pc", "b-c", "ab-cd\nef", 1},
+        {"LF document: ^P in the change string writes LF", true, "a b c", " ", "^P", "a\nb\nc", 2},
+        {"CR LF document: ^P is CR LF", false, "ab\r\ncd\nef", "^P", "-", "ab-cd\nef", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessPlatform p;
+        DirectEditor d(p, c.text);
+        Editor& ed = d.ed;
+        ed.doc().lf_breaks = c.lf_document;
+        p.key(KeyEvent{0x39, ' '});
+        ed.search.find_string = c.find;
+        ed.search.change_string = c.change;
+        ed.search.search_from_cursor = true;
+        decode_search_strings(ed);
+        EXPECT_EQ(run_change_all(ed), ChangeAllEnd::NoMore);
+        EXPECT_EQ(ed.text.text_of(1), c.result);
+        EXPECT_EQ(ed.search.change_count, c.count);
+    }
+}
+
+TEST(ChangeAll, AnyLineBreakInAnLfDocumentIsEachLf) {
+    HeadlessPlatform p;
+    DirectEditor d(p, "one\ntwo\r\nthree");
+    Editor& ed = d.ed;
+    ed.doc().lf_breaks = true;
+    // Find a line break: the LF, one byte long, the CR before it an ordinary byte.
+    ed.search.find_string = "\n";
+    const TextPos first = find_occurrence(ed, ed.doc().text_start, MatchRule::AnyLineBreak);
+    EXPECT_EQ(first, ed.doc().text_start + 3);
+    ed.search.search_from_cursor = false;
+    ed.doc().cursor = first;
+    ASSERT_TRUE(find_next(ed, MatchRule::AnyLineBreak));
+    EXPECT_EQ(ed.doc().cursor, ed.doc().text_start + 8);
+    EXPECT_EQ(ed.selection.sel_end, ed.selection.sel_start) << "the match is the LF alone";
+    ed.selection.clear();
+}
+
 }  // namespace
 }  // namespace tdx

@@ -77,6 +77,15 @@ TEST(ParseCommandLine, SwitchesAndNames) {
     }
 }
 
+TEST(ParseCommandLine, UnixSwitchMakesNewDocumentsLfDocuments) {
+    EXPECT_FALSE(parse({"a.txt"}).unix_breaks);
+    EXPECT_TRUE(parse({"-u", "a.txt"}).unix_breaks);
+    EXPECT_TRUE(parse({"--unix"}).unix_breaks);
+    EXPECT_FALSE(parse({"--", "-u"}).unix_breaks) << "a file name after --";
+    EXPECT_EQ(parse({"--", "-u"}).file_names, Words{"-u"});
+    EXPECT_NE(usage_text().find("-u, --unix"), std::string::npos);
+}
+
 TEST(ParseCommandLine, HelpVersionAndArenaSize) {
     struct Case {
         Words args;

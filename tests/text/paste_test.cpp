@@ -31,6 +31,16 @@ TEST(TerminalPaste, InsertsAtTheCursorWithoutRunningCommands) {
     EXPECT_EQ(ed.text.check_invariants(), "");
 }
 
+TEST(TerminalPaste, AnLfDocumentTakesThePastedLineBreaksAsLf) {
+    EditorHarness h;
+    h.write_file("t.txt", "<>\n");
+    HeadlessPlatform& p = h.platform();
+    p.key(RIGHT);
+    p.paste("one\r\ntwo\r\nthree\r\n");
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.text(), "<one\ntwo\nthree\n>\n");
+}
+
 TEST(TerminalPaste, AMegabyteGoesInAsOneBlockAndTheCursorStaysInView) {
     EditorHarness h;
     std::string big;

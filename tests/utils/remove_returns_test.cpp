@@ -80,6 +80,17 @@ TEST(RemoveCarriageReturns, LineBreaksInsideParagraphsBecomeBlanks) {
     for (const JoinCase& c : cases) run_all(c);
 }
 
+TEST(RemoveCarriageReturns, LfDocumentsJoinTheirLinesByTheSameRules) {
+    const JoinCase cases[] = {
+        {"LF lines of a paragraph", "a\nb\nc\n", "a b c\n", 2},
+        {"a blank line keeps the breaks around it", "a\nb\n\nc\nd", "a b\n\nc d", 2},
+        {"two blank lines", "a\n\n\nb", "a\n\n\nb", 0},
+        {"before an indented line", "a\n b\nc", "a\n b c", 1},
+        {"a lone CR stays a byte", "a\rb\nc", "a\rb c", 1},
+    };
+    for (const JoinCase& c : cases) run_all(c);
+}
+
 TEST(RemoveCarriageReturns, SelectedTextStopsAtTheLastSelectedByte) {
     const std::string text = "a\r\nb\r\nc\r\nd\r\ne";
     struct Case {
