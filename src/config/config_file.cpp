@@ -212,12 +212,13 @@ std::array<std::uint8_t, FORMAT_LINE_SIZE> build_format_line(const Settings& s, 
 std::vector<std::uint8_t> build_config_file(const Settings& s, std::uint16_t file_color, bool margins_from_file) {
     const auto head = setting_bytes(s, file_color);
     const auto line = build_format_line(s, margins_from_file);
-    std::vector<std::uint8_t> out(head.begin(), head.end());
-    out.push_back(CR);
-    out.push_back(LF);
-    out.insert(out.end(), line.begin(), line.end());
-    out.push_back(CR);
-    out.push_back(LF);
+    std::vector<std::uint8_t> out(head.size() + 2 + line.size() + 2);
+    auto at = std::copy(head.begin(), head.end(), out.begin());
+    *at++ = CR;
+    *at++ = LF;
+    at = std::copy(line.begin(), line.end(), at);
+    *at++ = CR;
+    *at = LF;
     return out;
 }
 

@@ -69,7 +69,9 @@ public:
     void draw_view() {
         GraphicsMemory& g = ed_.platform.graphics;
         g.bytes.fill(0);
-        graphics_text(ed_, 0, 0, std::string("Preview Mode:  ") + std::string(PRESS_ESC));
+        std::string title = "Preview Mode:  ";
+        title += PRESS_ESC;
+        graphics_text(ed_, 0, 0, title);
         const int height = ed_.settings.page_length * geo_.scale;
         const int length = geo_.frames_per_screen * geo_.frame_width;
         for (int x = 0; x < length; ++x) {

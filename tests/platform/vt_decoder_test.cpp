@@ -486,7 +486,10 @@ TEST(VtDecoderFuzz, RandomSplitsOfValidStreams) {
                 events = c.expected;
             }
             stream += bytes;
-            if (*events) expected += (expected.empty() ? "" : " ") + std::string(events);
+            if (*events) {
+                if (!expected.empty()) expected += ' ';
+                expected += events;
+            }
         }
         VtDecoder d;
         std::vector<InputEvent> out;
