@@ -24,7 +24,6 @@ namespace tdx {
 
 namespace {
 
-constexpr std::uint8_t XON = 0x11;
 constexpr std::uint8_t XOFF = 0x13;
 // A busy or silent destination is looked at every two ticks; once a byte got
 // through, 255 looks (about 28 seconds) pass before the user is asked.
