@@ -74,7 +74,27 @@ std::uint8_t nearest_block(const GraphicsMemory& g, int row, int col) {
             best = shape;
         }
     }
-    return CHARS[best];
+    if (best != 0) return CHARS[best];
+    // A few lit pixels would read as blank: keep thin lines and dots in
+    // sight (View Layout's page frames and printed lines are made of them).
+    int lit_pixels = 0;
+    int longest_row = 0;
+    int longest_col = 0;
+    for (int y = 0; y < 8; ++y) {
+        int in_row = 0;
+        for (int x = 0; x < 8; ++x) in_row += g.pixel(col * 8 + x, row * 8 + y) ? 1 : 0;
+        lit_pixels += in_row;
+        longest_row = std::max(longest_row, in_row);
+    }
+    for (int x = 0; x < 8; ++x) {
+        int in_col = 0;
+        for (int y = 0; y < 8; ++y) in_col += g.pixel(col * 8 + x, row * 8 + y) ? 1 : 0;
+        longest_col = std::max(longest_col, in_col);
+    }
+    if (lit_pixels == 0) return ' ';
+    if (longest_col >= 6) return 0xB3;  // a vertical line
+    if (longest_row >= 4) return 0xC4;  // a horizontal line, or a row of dots
+    return 0xFA;                        // a dot
 }
 
 // The first `cells` cells of a text row from the cursor on (attributes 0x07 and

@@ -39,6 +39,14 @@ void write_page_number(Editor& ed) {
     put_string_at(ed, ScreenPos{byte(4 + shift(ed)), 26},
                   "Printing Page " + format_decimal(std::uint32_t(ed.print.run.page_number)));
     put_char(ed, ' ');
+    // Page 1 is sent before its first byte goes out; later pages at most once
+    // a clock tick: a fast printer takes thousands of pages a second, and the
+    // run never waits for a key.
+    const std::uint32_t now = ed.platform.ticks();
+    if (ed.print.run.page_number == 1 || now != ed.print.page_number_tick) {
+        ed.print.page_number_tick = now;
+        ed.platform.present();
+    }
 }
 
 void draw_print_box(Editor& ed) {
@@ -55,9 +63,11 @@ void draw_print_box(Editor& ed) {
     put_cell(ed, ScreenPos{rule, b.box_left}, chars[6], ColorRole::Box);
     for (int c = b.box_left + 1; c < b.box_right; ++c) put_cell(ed, ScreenPos{rule, byte(c)}, chars[8], ColorRole::Box);
     put_cell(ed, ScreenPos{rule, b.box_right}, chars[7], ColorRole::Box);
+    ed.print.page_number_tick = ed.platform.ticks();  // the whole box is sent below
     write_page_number(ed);
     ed.screen.current_role = ColorRole::Selected;
     draw_centred(ed, 6 + shift(ed), "<<Esc=Cancel>>");
+    ed.platform.present();  // shown before the first byte goes out
 }
 
 // ---- the printer send ----------------------------------------------------------

@@ -31,6 +31,12 @@ public:
             put_string_at(ed_, ScreenPos{std::uint8_t(4 + window_offset(ed_)), 26},
                           "Printing Page " + format_decimal(std::uint32_t(run.page_number)));
             put_char(ed_, ' ');
+            // Page 1 at once, later pages at most once a clock tick.
+            const std::uint32_t now = ed_.platform.ticks();
+            if (run.page_number == 1 || now != ed_.print.page_number_tick) {
+                ed_.print.page_number_tick = now;
+                ed_.platform.present();
+            }
         }
         return true;
     }

@@ -121,6 +121,7 @@ Next cmd_remove_carriage_returns(Editor& ed) {
     ed.screen.clear_limit_col = dlg.content_right;
     clear_to_column(ed);
     ed.screen.clear_limit_col = 79;
+    ed.platform.present();  // shown while the line breaks are removed, not after
 
     SearchState& s = ed.search;
     restore_search_strings(ed);

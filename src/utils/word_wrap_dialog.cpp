@@ -47,6 +47,10 @@ public:
         d.hotkey_string = HOTKEYS;
         build_hotspots();
         d.hotspot_table = &table_;
+        // Taken once: after help the dialog is drawn again with the choice
+        // shown, and Cancel still goes back to the mode the windows are laid
+        // out with.
+        wrap_before_ = ed_.settings.word_wrap;
         DialogLoop loop;
         loop.draw = [this] { draw(); };
         loop.act = [this](int a) { return act(a); };
@@ -66,10 +70,8 @@ private:
     std::uint8_t wrap_before_ = 0;
     HotspotTable table_;
 
-    // Drawn at the start and again after help: the choice in force is then
-    // the one Cancel returns to.
+    // Drawn at the start and again after help, with the choice as it stands.
     void draw() {
-        wrap_before_ = ed_.settings.word_wrap;
         redraw_windows(ed_);
         ed_.screen.current_role = ColorRole::Box;
         ed_.screen.box.help_mark = true;

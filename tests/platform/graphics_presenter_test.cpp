@@ -291,6 +291,23 @@ TEST(TextPicture, ReadsLargeAndSmallGlyphsBackAndApproximatesTheRest) {
     EXPECT_EQ(twice.cells[24][3], (Cell{'x', 0x07}));
 }
 
+// Thin lines and single dots, as View Layout draws its page frames and
+// printed lines, stay visible in the text rendering instead of turning blank.
+TEST(TextPicture, ThinLinesAndDotsStayVisible) {
+    const std::vector<std::uint8_t> font = font_set();
+    const GlyphReader reader(font);
+    GraphicsMemory g;
+    auto set = [&](int x, int y) { g.bytes[std::size_t(y * 80 + x / 8)] |= std::uint8_t(0x80 >> (x % 8)); };
+    for (int y = 80; y < 88; ++y) set(10 * 8 + 2, y);        // cell (10, 10): a frame's side
+    for (int x = 20 * 8; x < 20 * 8 + 7; x += 2) set(x, 83);  // cell (10, 20): a printed line's dots
+    set(30 * 8 + 4, 84);                                      // cell (10, 30): one dot
+    const TextPicture text = text_picture(g, reader, false);
+    EXPECT_EQ(text.cells[10][10].ch, 0xB3);
+    EXPECT_EQ(text.cells[10][20].ch, 0xC4);
+    EXPECT_EQ(text.cells[10][30].ch, 0xFA);
+    EXPECT_EQ(text.cells[10][40].ch, ' ');
+}
+
 TEST(GraphicsPresenter, DoubleSizeLinesAreMarkedAndUndoneOnLeaving) {
     const std::vector<std::uint8_t> font = font_set();
     GraphicsMemory g;

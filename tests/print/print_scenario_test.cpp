@@ -1,6 +1,7 @@
 // Print through the capture printer: the pages each port receives, the
 // destinations of TANDRIX.PRN, the "not ready" question, Esc, the serial
 // XON/XOFF rule, and printing to a named file.
+#include <algorithm>
 #include <cerrno>
 
 #include "print/printer_routes.h"
@@ -24,6 +25,25 @@ TEST_F(PrintTest, HundredLinesReachTheSpoolerAsTwoPagesWithFormFeeds) {
     EXPECT_NE(screen.find("Printing Page 2"), std::string::npos) << screen;
     EXPECT_NE(screen.find("<<Esc=Cancel>>"), std::string::npos) << screen;
     EXPECT_FALSE(ed.doc().modified);
+}
+
+// The print box reaches the terminal before the first byte goes out, not
+// only at the pause after the last page: a fast printer would otherwise
+// print the whole file with nothing on the screen.
+TEST_F(PrintTest, ThePrintBoxIsShownBeforeTheFirstByteGoesOut) {
+    set_text(numbered_lines(300));  // six pages
+    bool box_before_bytes = false;
+    p.on_present = [&] {
+        const bool box = p.screen_row(4).find("Printing Page 1 ") != std::string::npos;
+        if (box && printer().received["|lp"].empty()) box_before_bytes = true;
+    };
+    p.advance(36);
+    print_command(ed);
+    p.on_present = nullptr;
+    EXPECT_TRUE(box_before_bytes);
+    std::string pages;
+    for (int first = 1; first <= 300; first += 54) pages += printed_page(first, std::min(first + 53, 300));
+    EXPECT_EQ(printer().received["|lp"], pages);
 }
 
 TEST_F(PrintTest, NoFormFeedWithoutABottomMarginAndEveryPageStillOpensWithItsTopLines) {

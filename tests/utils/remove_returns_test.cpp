@@ -91,6 +91,23 @@ TEST(RemoveCarriageReturns, LfDocumentsJoinTheirLinesByTheSameRules) {
     for (const JoinCase& c : cases) run_all(c);
 }
 
+// "Working......" reaches the terminal before the first line break is removed.
+TEST(RemoveCarriageReturns, WorkingIsShownBeforeTheRunStarts) {
+    EditorHarness h;
+    h.write_file("t.txt", "a\r\nb\r\nc");
+    HeadlessPlatform& p = h.platform();
+    bool shown_before = false;
+    p.on_present = [&] {
+        if (h.screen().find("Working......") != std::string::npos && h.text() == "a\r\nb\r\nc") shown_before = true;
+    };
+    test::utility_menu(p, 'R');
+    p.type("a");
+    p.key(ENTER);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.text(), "a b c");
+    EXPECT_TRUE(shown_before);
+}
+
 TEST(RemoveCarriageReturns, SelectedTextStopsAtTheLastSelectedByte) {
     const std::string text = "a\r\nb\r\nc\r\nd\r\ne";
     struct Case {

@@ -122,17 +122,34 @@ TEST_F(WordWrap, AChangeReWrapsTheOtherWindowToo) {
     ASSERT_TRUE(h.start_and_run({"a.txt", "b.txt"}));
 }
 
-TEST_F(WordWrap, HelpRestartsTheDialogWithTheChoiceInForce) {
+TEST_F(WordWrap, HelpReturnsWithTheChoiceShownAndEscStillCancelsIt) {
+    // Esc after help goes back to the mode the windows are laid out with:
+    // keeping the choice without laying the windows out again would leave
+    // them wrapped at one width while the setting names another.
+    h.write_file("t.txt", long_line());
     open();
     p.type("p");
     p.key(KeyEvent{0x3B, 0});
     check([&] { EXPECT_NE(h.screen().find("TANDRIX.HLP not available."), std::string::npos); });
     p.key(ESC);
     check([&] { EXPECT_EQ(h.row_text(11, 26, 28), "(•)"); });
-    p.key(ESC);  // the choice made before help stays
+    p.key(ESC);
+    check([&] {
+        EXPECT_EQ(h.editor().settings.word_wrap, 0);
+        EXPECT_EQ(first_row(), 75u);
+    });
+    // OK after help takes the choice and lays the windows out with it.
+    open();
+    p.type("p");
+    p.key(KeyEvent{0x3B, 0});
+    p.key(ESC);
+    p.type("\r");
+    check([&] {
+        EXPECT_EQ(h.editor().settings.word_wrap, 1);
+        EXPECT_EQ(first_row(), 65u);
+    });
     p.key(CTRL_X);
-    ASSERT_TRUE(h.start_and_run());
-    EXPECT_EQ(h.editor().settings.word_wrap, 1);
+    ASSERT_TRUE(h.start_and_run({"t.txt"}));
 }
 
 }  // namespace
