@@ -234,6 +234,11 @@ KEY_STEPS = [
 ]
 
 
+# Where an editor does not take the terminal's key for a step: ne has no
+# binding for Ctrl+End (it opens its menus), its end of file is Alt+E.
+KEY_OF_EDITOR = {("ne", "Ctrl+End"): b"\x1be"}
+
+
 def measure_in_turns(sessions, results, rounds, keys, steps):
     names = list(sessions)
     for label, key, presses in KEY_STEPS:
@@ -249,7 +254,7 @@ def measure_in_turns(sessions, results, rounds, keys, steps):
                 s = sessions[name]
                 ns0, ticks0 = s.cpu_ns(), s.cpu_ticks()
                 for _ in range(presses or keys):
-                    t, c = s.key(key)
+                    t, c = s.key(KEY_OF_EDITOR.get((name, label), key))
                     if t is not None:
                         times.append(t)
                     sizes.append(c)
