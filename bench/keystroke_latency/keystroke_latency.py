@@ -197,12 +197,18 @@ class Session:
 DOWN, PGDN, CTRL_END = b"\x1b[B", b"\x1b[6~", b"\x1b[1;5F"
 
 
+def tandrix_memory(path):
+    size_mb = os.path.getsize(path) >> 20
+    return ["-m", f"{size_mb * 5 // 4 + 64}M"] if size_mb > 400 else []
+
+
 def editors(tandrix, home):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color",
            "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"), "LANG": "C.UTF-8"}
     return [
         # name, argv for a file, marker of a finished start-up, keys after start-up
-        ("tandrix", lambda f: [tandrix, "-n", f], lambda f: b"Free:", b""),
+        # the text memory is 512 MB unless told: a larger file gets room to spare
+        ("tandrix", lambda f: [tandrix, "-n"] + tandrix_memory(f) + [f], lambda f: b"Free:", b""),
         ("nano", lambda f: ["nano", "-I", f], lambda f: b"lines", b""),
         ("vim", lambda f: ["vim", "-u", "NONE", "-i", "NONE", "-N", "-n", f],
          # the message after loading ends with the byte count: "..." 1234L, 100000000B

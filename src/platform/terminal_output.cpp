@@ -256,8 +256,14 @@ TerminalOutput::Rendition TerminalOutput::rendition_change(std::string& out, con
     if (want.bold) out += ";1";
     if (want.underline) out += ";4";
     if (want.reverse) out += ";7";
-    if (want.fg >= 0) out += ";" + fg_sgr_[std::size_t(want.fg)];
-    if (want.bg >= 0) out += ";" + bg_sgr_[std::size_t(want.bg)];
+    if (want.fg >= 0) {
+        out += ';';
+        out += fg_sgr_[std::size_t(want.fg)];
+    }
+    if (want.bg >= 0) {
+        out += ';';
+        out += bg_sgr_[std::size_t(want.bg)];
+    }
     out += 'm';
     return want;
 }

@@ -780,7 +780,10 @@ void TerminalPlatform::present() {
         if (synchronized_ && !bytes.empty()) bytes = "\x1b[?2026h" + bytes + "\x1b[?2026l";
     } else {
         bytes = graphics_.leave();
-        bytes += output_.render(text, rows, cursor_row_, cursor_col_);
+        if (bytes.empty())
+            bytes = output_.render(text, rows, cursor_row_, cursor_col_);  // no copy
+        else
+            bytes += output_.render(text, rows, cursor_row_, cursor_col_);
     }
     if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame
 }
