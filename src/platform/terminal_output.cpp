@@ -675,6 +675,18 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
                 const Cell& cell = text.at(r, c);
                 const Rendition& want = rendition_of_[cell.attr];
                 if (only_current && !(want == now)) continue;
+                // The commonest case, a visible character at the cursor in the
+                // terminal's rendition, goes straight out (what the general
+                // path below would do, without its calls).
+                if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want) {
+                    const Glyph& g = glyph_of(cell);
+                    if (!g.blank && g.dec == shifted_in_) {
+                        pending_row[std::size_t(c)] = false;
+                        body.append(g.bytes, g.size);
+                        if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+                        continue;
+                    }
+                }
                 // (An erase may turn reverse video off for the same colours:
                 // what the terminal shows stays `now`.)
                 if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
