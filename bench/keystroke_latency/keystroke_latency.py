@@ -20,8 +20,10 @@ rotating, so that a change in the machine's speed falls on all of them alike.
 
 nano, vim, dte and ne are installed with apt-get when missing (as root). Each
 runs without its rc files, history and lock files, so that nothing of an
-earlier run can stop it at a prompt: nano -I, vim -u NONE -i NONE -n, dte -R -H
-(no rc file, no history), ne --no-config --no-syntax (ne keeps no lock files). With --readme the result table replaces the previous one in that file.
+earlier run can stop it at a prompt: nano -I, vim -u NONE -i NONE -n, dte -H
+with an rc file of its own that only lifts its limit on a file's size, ne
+--no-config --no-syntax (ne keeps no lock files). Tandrix gets -m for a file
+larger than its default text memory. With --readme the result table replaces the previous one in that file.
 """
 
 import argparse
@@ -203,6 +205,9 @@ def tandrix_memory(path):
 
 
 def editors(tandrix, home):
+    dte_rc = os.path.join(home, "dte-rc")
+    with open(dte_rc, "w") as f:
+        f.write("set filesize-limit 4096\n")
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color",
            "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"), "LANG": "C.UTF-8"}
     return [
@@ -213,8 +218,9 @@ def editors(tandrix, home):
         ("vim", lambda f: ["vim", "-u", "NONE", "-i", "NONE", "-N", "-n", f],
          # the message after loading ends with the byte count: "..." 1234L, 100000000B
          lambda f: str(os.path.getsize(f)).encode() + b"B", b"i"),
-        # dte's status line shows line,column once the file is in
-        ("dte", lambda f: ["dte", "-R", "-H", f], lambda f: b"1,1", b""),
+        # dte's status line shows line,column once the file is in; its own rc
+        # file (in place of the user's) lifts the 250 MiB limit on a file's size
+        ("dte", lambda f: ["dte", "-r", dte_rc, "-H", f], lambda f: b"1,1", b""),
         # ne's status line: "L:          1 C:          1"
         ("ne", lambda f: ["ne", "--no-config", "--no-syntax", f], lambda f: b"L:", b""),
     ], env
