@@ -8,8 +8,9 @@ of that output (the quiet period itself is not counted), the number of bytes
 written and the CPU time the editor process spent on the key (user + system,
 all its threads: the scheduler's run time from /proc/PID/task/*/schedstat,
 which counts in nanoseconds, read before and after each round of presses; the
-user/system split of /proc/PID/stat counts in clock ticks and is kept only as
-a cross-check of the total). It measures start-up and the resident memory after loading (one
+median of the rounds' means is reported. The user/system split of
+/proc/PID/stat counts in clock ticks and is kept only as a cross-check of the
+total). It measures start-up and the resident memory after loading (one
 editor at a time), then typing at the start, Down and PgDn through the file,
 Ctrl+End (once) and typing at the end with all editors running: in each of
 --rounds rounds every editor gets --keys presses of the key in turn, the order
@@ -258,7 +259,7 @@ def measure_in_turns(sessions, results, rounds, keys, steps):
             continue
         for name in names:
             results[name][label] = ([], [])
-            results[name]["cpu " + label] = [0, 0, 0]  # ns, ticks, presses
+            results[name]["cpu " + label] = [0, 0, 0, []]  # ns, ticks, presses, ns per press of each round
         for i in range(1 if presses else rounds):
             order = names[i % len(names):] + names[:i % len(names)]
             for name in order:
@@ -276,6 +277,7 @@ def measure_in_turns(sessions, results, rounds, keys, steps):
                     cpu[0] += ns1 - ns0
                     cpu[1] += ticks1 - ticks0
                     cpu[2] += presses or keys
+                    cpu[3].append((ns1 - ns0) / (presses or keys))
 
 
 def ensure_installed(program):
@@ -292,11 +294,13 @@ def median_ms(values):
 
 
 def cpu_ms(result, label):
-    """CPU ms per key of a step (the scheduler's run time), or None."""
+    """CPU ms per key of a step (the scheduler's run time): the median over
+    the rounds of each round's mean, so that, as with the latency medians, the
+    one round that holds the first far edit does not stand for them all."""
     cpu = result.get("cpu " + label)
-    if not cpu or not cpu[2]:
+    if not cpu or not cpu[3]:
         return None
-    return cpu[0] / cpu[2] / 1e6
+    return statistics.median(cpu[3]) / 1e6
 
 
 def format_table(results, sizes, names):
@@ -305,7 +309,7 @@ def format_table(results, sizes, names):
     for size in sizes:
         lines.append(f"**{size} MB CR LF file** (median ms per key; bytes written per key in brackets; "
                      f"start-up and Ctrl+End are one sample each; \"CPU\" rows: the editor's own CPU "
-                     f"time per key, user + system, mean over all presses)")
+                     f"time per key, user + system, the median of the rounds' means)")
         lines.append("")
         header = "| | " + " | ".join(names) + " | " + " | ".join(f"tandrix / {n}" for n in names[1:]) + " |"
         lines.append(header)
