@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Keystroke latency of Tandrix Editor, nano and vim in a pseudo-terminal.
+"""Keystroke latency and CPU per key of Tandrix Editor, nano, vim, dte and ne in a pseudo-terminal.
 
 Each editor runs in its own pseudo-terminal of 80 x 25 cells on the same CR LF
 text files. The program writes one key, reads the editor's output until it has
 been quiet for a short period, and takes the time from the key to the last byte
-of that output (the quiet period itself is not counted) and the number of bytes
-written. It measures start-up and the resident memory after loading (one
+of that output (the quiet period itself is not counted), the number of bytes
+written and the CPU time the editor process spent on the key (user + system,
+all its threads: the scheduler's run time from /proc/PID/task/*/schedstat,
+which counts in nanoseconds, read before and after each round of presses; the
+median of the rounds' means is reported. The user/system split of
+/proc/PID/stat counts in clock ticks and is kept only as a cross-check of the
+total). It measures start-up and the resident memory after loading (one
 editor at a time), then typing at the start, Down and PgDn through the file,
 Ctrl+End (once) and typing at the end with all editors running: in each of
 --rounds rounds every editor gets --keys presses of the key in turn, the order
@@ -14,9 +19,12 @@ rotating, so that a change in the machine's speed falls on all of them alike.
     keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30]
                          [--steps "Ctrl+End,type at end"] [--readme FILE]
 
-nano and vim are installed with apt-get when missing (as root); nano runs with
--I, so that no rc file and no lock file of an earlier run can stop it at a
-prompt. With --readme the result table replaces the previous one in that file.
+nano, vim, dte and ne are installed with apt-get when missing (as root). Each
+runs without its rc files, history and lock files, so that nothing of an
+earlier run can stop it at a prompt: nano -I, vim -u NONE -i NONE -n, dte -H
+with an rc file of its own that only lifts its limit on a file's size, ne
+--no-config --no-syntax (ne keeps no lock files). Tandrix gets -m for a file
+larger than its default text memory. With --readme the result table replaces the previous one in that file.
 """
 
 import argparse
@@ -158,6 +166,29 @@ class Session:
         last, count = self.read_until_quiet(KEY_QUIET, KEY_TIMEOUT, since=t0)
         return (last - t0 if last is not None else None), count
 
+    def cpu_ns(self):
+        """Run time of all the process's threads so far, in nanoseconds."""
+        total = 0
+        try:
+            for tid in os.listdir(f"/proc/{self.pid}/task"):
+                try:
+                    with open(f"/proc/{self.pid}/task/{tid}/schedstat") as f:
+                        total += int(f.read().split()[0])
+                except (OSError, ValueError, IndexError):
+                    pass
+        except OSError:
+            return None
+        return total
+
+    def cpu_ticks(self):
+        """utime + stime of /proc/PID/stat (clock ticks)."""
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+        except (OSError, ValueError, IndexError):
+            return None
+
     def rss_kb(self):
         try:
             with open(f"/proc/{self.pid}/status") as f:
@@ -183,16 +214,30 @@ class Session:
 DOWN, PGDN, CTRL_END = b"\x1b[B", b"\x1b[6~", b"\x1b[1;5F"
 
 
+def tandrix_memory(path):
+    size_mb = os.path.getsize(path) >> 20
+    return ["-m", f"{size_mb * 5 // 4 + 64}M"] if size_mb > 400 else []
+
+
 def editors(tandrix, home):
+    dte_rc = os.path.join(home, "dte-rc")
+    with open(dte_rc, "w") as f:
+        f.write("set filesize-limit 4096\n")
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color",
            "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"), "LANG": "C.UTF-8"}
     return [
         # name, argv for a file, marker of a finished start-up, keys after start-up
-        ("tandrix", lambda f: [tandrix, "-n", f], lambda f: b"Free:", b""),
+        # the text memory is 512 MB unless told: a larger file gets room to spare
+        ("tandrix", lambda f: [tandrix, "-n"] + tandrix_memory(f) + [f], lambda f: b"Free:", b""),
         ("nano", lambda f: ["nano", "-I", f], lambda f: b"lines", b""),
         ("vim", lambda f: ["vim", "-u", "NONE", "-i", "NONE", "-N", "-n", f],
          # the message after loading ends with the byte count: "..." 1234L, 100000000B
          lambda f: str(os.path.getsize(f)).encode() + b"B", b"i"),
+        # dte's status line shows line,column once the file is in; its own rc
+        # file (in place of the user's) lifts the 250 MiB limit on a file's size
+        ("dte", lambda f: ["dte", "-r", dte_rc, "-H", f], lambda f: b"1,1", b""),
+        # ne's status line: "L:          1 C:          1"
+        ("ne", lambda f: ["ne", "--no-config", "--no-syntax", f], lambda f: b"L:", b""),
     ], env
 
 
@@ -216,6 +261,11 @@ KEY_STEPS = [
 ]
 
 
+# Where an editor does not take the terminal's key for a step: ne has no
+# binding for Ctrl+End (it opens its menus), its end of file is Alt+E.
+KEY_OF_EDITOR = {("ne", "Ctrl+End"): b"\x1be"}
+
+
 def measure_in_turns(sessions, results, rounds, keys, steps):
     names = list(sessions)
     for label, key, presses in KEY_STEPS:
@@ -223,15 +273,25 @@ def measure_in_turns(sessions, results, rounds, keys, steps):
             continue
         for name in names:
             results[name][label] = ([], [])
+            results[name]["cpu " + label] = [0, 0, 0, []]  # ns, ticks, presses, ns per press of each round
         for i in range(1 if presses else rounds):
             order = names[i % len(names):] + names[:i % len(names)]
             for name in order:
                 times, sizes = results[name][label]
+                s = sessions[name]
+                ns0, ticks0 = s.cpu_ns(), s.cpu_ticks()
                 for _ in range(presses or keys):
-                    t, c = sessions[name].key(key)
+                    t, c = s.key(KEY_OF_EDITOR.get((name, label), key))
                     if t is not None:
                         times.append(t)
                     sizes.append(c)
+                ns1, ticks1 = s.cpu_ns(), s.cpu_ticks()
+                cpu = results[name]["cpu " + label]
+                if None not in (ns0, ns1, ticks0, ticks1):
+                    cpu[0] += ns1 - ns0
+                    cpu[1] += ticks1 - ticks0
+                    cpu[2] += presses or keys
+                    cpu[3].append((ns1 - ns0) / (presses or keys))
 
 
 def ensure_installed(program):
@@ -247,13 +307,24 @@ def median_ms(values):
     return statistics.median(values) * 1000 if values else float("nan")
 
 
+def cpu_ms(result, label):
+    """CPU ms per key of a step (the scheduler's run time): the median over
+    the rounds of each round's mean, so that, as with the latency medians, the
+    one round that holds the first far edit does not stand for them all."""
+    cpu = result.get("cpu " + label)
+    if not cpu or not cpu[3]:
+        return None
+    return statistics.median(cpu[3]) / 1e6
+
+
 def format_table(results, sizes, names, kind="crlf"):
     labels = ["start-up"] + [label for label, _, _ in KEY_STEPS]
     lines = []
     for size in sizes:
         what = "UTF-8 LF" if kind == "utf8-lf" else "CR LF"
         lines.append(f"**{size} MB {what} file** (median ms per key; bytes written per key in brackets; "
-                     f"start-up and Ctrl+End are one sample each)")
+                     f"start-up and Ctrl+End are one sample each; \"CPU\" rows: the editor's own CPU "
+                     f"time per key, user + system, the median of the rounds' means)")
         lines.append("")
         header = "| | " + " | ".join(names) + " | " + " | ".join(f"tandrix / {n}" for n in names[1:]) + " |"
         lines.append(header)
@@ -268,12 +339,32 @@ def format_table(results, sizes, names, kind="crlf"):
                 cells.append(f"{meds[n]:.2f} ({b})")
             ratios = [f"{meds['tandrix'] / meds[n]:.2f}" if meds[n] > 0 else "-" for n in names[1:]]
             lines.append(f"| {label} | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
+            cpus = {n: cpu_ms(results[(size, n)], label) for n in names}
+            if label != "start-up" and cpus["tandrix"] is not None:
+                cells = [f"{cpus[n]:.3f}" if cpus[n] is not None else "-" for n in names]
+                ratios = [f"{cpus['tandrix'] / cpus[n]:.2f}" if cpus[n] else "-" for n in names[1:]]
+                lines.append(f"| {label}, CPU | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
         rss = [results[(size, n)].get("rss") for n in names]
         cells = [f"{r / 1024:.0f} MB" if r else "?" for r in rss]
         file_mb = size * 1_000_000 / (1024 * 1024)
         lines.append("| resident memory | " + " | ".join(cells) + " | " +
                      " | ".join(f"{rss[0] / rss[i]:.2f}" if rss[0] and rss[i] else "-"
                                 for i in range(1, len(names))) + " |")
+        hz = os.sysconf("SC_CLK_TCK")
+        tick_cells = []
+        for n in names:
+            ticks = presses = 0
+            for label, _, count in KEY_STEPS:
+                cpu = results[(size, n)].get("cpu " + label)
+                if cpu and count is None:
+                    ticks += cpu[1]
+                    presses += cpu[2]
+            if presses:
+                tick_cells.append(f"{n} {ticks * 1000 / hz / presses:.3f}")
+        if tick_cells:
+            lines.append("")
+            lines.append("Cross-check, utime + stime of /proc/PID/stat (in 1/%d s ticks) over all the repeated "
+                         "presses, ms per key: %s." % (hz, ", ".join(tick_cells)))
         if rss[0]:
             lines.append("")
             lines.append(f"Tandrix resident memory: {rss[0] / 1024 / file_mb:.2f} x the file size.")
@@ -288,7 +379,7 @@ def write_readme(path, table):
              f"80 x 25 pseudo-terminal, quiet period {KEY_QUIET * 1000:.0f} ms, keys in turns "
              f"(rounds x presses per editor: see the script). Run with\n"
              f"`python3 bench/keystroke_latency/keystroke_latency.py --tandrix BUILD/tandrix --readme bench/README.md`\n"
-             f"(a Release build; nano and vim are installed when missing).\n\n{table}\n{END_MARK}")
+             f"(a Release build; nano, vim, dte and ne are installed when missing).\n\n{table}\n{END_MARK}")
     if BEGIN_MARK in text and END_MARK in text:
         head, rest = text.split(BEGIN_MARK, 1)
         tail = rest.split(END_MARK, 1)[1]
@@ -316,8 +407,8 @@ def main():
 
     if not os.access(args.tandrix, os.X_OK):
         sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
-    wanted = set(args.editors.split(",")) if args.editors else {"tandrix", "nano", "vim"}
-    names = ["tandrix"] + [n for n in ("nano", "vim") if n in wanted and ensure_installed(n)]
+    wanted = set(args.editors.split(",")) if args.editors else {"tandrix", "nano", "vim", "dte", "ne"}
+    names = ["tandrix"] + [n for n in ("nano", "vim", "dte", "ne") if n in wanted and ensure_installed(n)]
     os.makedirs(args.workdir, exist_ok=True)
     home = os.path.join(args.workdir, "home")
     os.makedirs(os.path.join(home, "config"), exist_ok=True)

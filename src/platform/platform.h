@@ -192,6 +192,13 @@ public:
     virtual std::uint32_t ticks() = 0;
     // Blocks until an input event is queued or the tick count changes.
     virtual void wait_event_or_tick() = 0;
+    // Blocks until an input event is queued or the tick count reaches `tick`
+    // (or at least changes): an idle caller with nothing to do before then
+    // sleeps once rather than waking at every tick. Here: one tick.
+    virtual void wait_event_until_tick(std::uint32_t tick) {
+        (void)tick;
+        wait_event_or_tick();
+    }
     virtual void sound_beep() = 0;
 
     // ---- keyboard ----------------------------------------------------------

@@ -256,8 +256,14 @@ TerminalOutput::Rendition TerminalOutput::rendition_change(std::string& out, con
     if (want.bold) out += ";1";
     if (want.underline) out += ";4";
     if (want.reverse) out += ";7";
-    if (want.fg >= 0) out += ";" + fg_sgr_[std::size_t(want.fg)];
-    if (want.bg >= 0) out += ";" + bg_sgr_[std::size_t(want.bg)];
+    if (want.fg >= 0) {
+        out += ';';
+        out += fg_sgr_[std::size_t(want.fg)];
+    }
+    if (want.bg >= 0) {
+        out += ';';
+        out += bg_sgr_[std::size_t(want.bg)];
+    }
     out += 'm';
     return want;
 }
@@ -669,6 +675,18 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
                 const Cell& cell = text.at(r, c);
                 const Rendition& want = rendition_of_[cell.attr];
                 if (only_current && !(want == now)) continue;
+                // The commonest case, a visible character at the cursor in the
+                // terminal's rendition, goes straight out (what the general
+                // path below would do, without its calls).
+                if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want) {
+                    const Glyph& g = glyph_of(cell);
+                    if (!g.blank && g.dec == shifted_in_) {
+                        pending_row[std::size_t(c)] = false;
+                        body.append(g.bytes, g.size);
+                        if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+                        continue;
+                    }
+                }
                 // (An erase may turn reverse video off for the same colours:
                 // what the terminal shows stays `now`.)
                 if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
@@ -685,13 +703,60 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
             }
         }
     };
-    if (!full && rendition_known_) write_cells(true);
-    write_cells(false);
+    const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
+    if (!full && rendition_known_ && changed_rows <= 3) {
+        // A small frame (a key typed, the cursor moved): the cells in the
+        // current rendition first saves a colour change but may cost a move
+        // back into a row already passed. Both orders are tried and the
+        // shorter kept (with the cursor's move after them); either leaves the
+        // same picture.
+        struct State {
+            int row, col;
+            bool known;
+            Rendition current;
+            bool shifted_in;
+        };
+        auto save = [&] { return State{cur_row_, cur_col_, rendition_known_, current_, shifted_in_}; };
+        auto restore = [&](const State& st) {
+            cur_row_ = st.row, cur_col_ = st.col, rendition_known_ = st.known, current_ = st.current,
+            shifted_in_ = st.shifted_in;
+        };
+        auto cost_with_cursor = [&](std::size_t base) {
+            std::size_t n = body.size() - base;
+            if (want_cursor) {
+                const State st = save();
+                std::string move;
+                move_to(move, text, cursor_row, cursor_col);
+                n += move.size();
+                restore(st);
+            }
+            return n;
+        };
+        const State start = save();
+        const auto start_pending = pending;
+        const std::size_t base = body.size();
+        write_cells(true);
+        write_cells(false);
+        const std::size_t current_first = cost_with_cursor(base);
+        std::string first_bytes = body.substr(base);
+        const State after_first = save();
+        body.resize(base);
+        restore(start);
+        pending = start_pending;
+        write_cells(false);
+        if (current_first <= cost_with_cursor(base)) {
+            body.resize(base);
+            body += first_bytes;
+            restore(after_first);
+        }
+    } else {
+        if (!full && rendition_known_) write_cells(true);
+        write_cells(false);
+    }
     std::memcpy(&shown_.at(0, 0), &text.at(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(Cell));
     shown_rows_ = rows;
     valid_ = true;
 
-    const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
     const bool was_visible = cursor_visible_;
     if (!body.empty() && was_visible) {
         out += CURSOR_HIDE;  // no cursor flying over the drawing

@@ -296,6 +296,7 @@ public:
     void present() override;
     std::uint32_t ticks() override { return ticks_in_ns(monotonic_ns() - start_ns_); }
     void wait_event_or_tick() override;
+    void wait_event_until_tick(std::uint32_t tick) override;
     void sound_beep() override { write_all(g_restore.out_fd, "\a", 1); }
     KeyboardAbilities keyboard_abilities() const override { return abilities_; }
     bool mouse_present() const override { return traits_.mouse; }
@@ -325,6 +326,9 @@ private:
                              traits_.linux_console, !charset_.utf8};
     }
     void read_size();
+    // Presents, then waits for an event or the start of the tick `ahead`
+    // ticks after the current one.
+    void wait_event_or_ticks(std::uint32_t ahead);
     void decode(std::string_view bytes);
     void handle_signals();
     [[noreturn]] void terminate();
@@ -348,6 +352,7 @@ private:
     // When the terminal was last asked for bytes (0: ask at the next look).
     std::int64_t last_pump_ns_ = 0;
     bool input_ready_ = false;  // the last wait saw the terminal readable
+    bool input_idle_ = false;   // the last wait ran out with nothing to read
     TerminalTraits traits_;
     TerminalSize size_{0, 0};
     int pixel_width_ = 0, pixel_height_ = 0;  // the terminal's size in pixels (0: unknown)
@@ -630,6 +635,9 @@ void TerminalPlatform::block(int timeout_ms) {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
     const int n = ::poll(fds, 2, timeout_ms);
     last_pump_ns_ = 0;  // whatever woke us is read at once
+    // A wait that ran its time out saw nothing: the look that follows it
+    // need not ask the terminal again.
+    input_idle_ = n == 0;
     if (n <= 0) return;
     input_ready_ = (fds[0].revents & POLLIN) != 0;
     if (fds[1].revents & POLLIN) {
@@ -690,6 +698,7 @@ void TerminalPlatform::pump_input() {
     char buf[4096];
     for (;;) {
         // Right after a wait that saw input there is no need to ask again.
+        if (input_idle_) break;
         if (!input_ready_) {
             pollfd fd{in_fd_, POLLIN, 0};
             if (::poll(&fd, 1, 0) <= 0) break;
@@ -710,6 +719,7 @@ void TerminalPlatform::pump_input() {
         if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // readable, yet nothing: gone
         break;
     }
+    input_idle_ = false;
     decode({});  // the ESC and unfinished-sequence deadlines
     handle_signals();
 }
@@ -728,11 +738,19 @@ void TerminalPlatform::wait_for_input() {
     }
 }
 
-void TerminalPlatform::wait_event_or_tick() {
+void TerminalPlatform::wait_event_or_tick() { wait_event_or_ticks(1); }
+
+void TerminalPlatform::wait_event_until_tick(std::uint32_t tick) {
+    // The console's shift keys change without a byte: they are looked at every tick.
+    const std::uint32_t ahead = tick - ticks();
+    wait_event_or_ticks(console_state_ || ahead == 0 || ahead > 0x7FFFFFFFu ? 1 : ahead);
+}
+
+void TerminalPlatform::wait_event_or_ticks(std::uint32_t ahead) {
     present();
     const std::int64_t elapsed = monotonic_ns() - start_ns_;
     const std::uint64_t tick = ticks_in_ns(elapsed);
-    const std::int64_t next_tick_ns = tick_start_ns(tick + 1);
+    const std::int64_t next_tick_ns = tick_start_ns(tick + ahead);
     for (;;) {
         pump_input();
         if (!queue_.empty()) return;
@@ -763,7 +781,10 @@ void TerminalPlatform::present() {
         if (synchronized_ && !bytes.empty()) bytes = "\x1b[?2026h" + bytes + "\x1b[?2026l";
     } else {
         bytes = graphics_.leave();
-        bytes += output_.render(text, rows, cursor_row_, cursor_col_);
+        if (bytes.empty())
+            bytes = output_.render(text, rows, cursor_row_, cursor_col_);  // no copy
+        else
+            bytes += output_.render(text, rows, cursor_row_, cursor_col_);
     }
     if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame
 }

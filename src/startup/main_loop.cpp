@@ -183,7 +183,9 @@ Next poll(Editor& ed) {
         if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste());
         if (p.key_waiting()) return dispatch_key(ed);
         idle_pass(ed);
-        p.wait_event_or_tick();
+        // Nothing the idle pass shows changes before the blink's next step
+        // (bit 2 of the tick count) or an event: one wait until then.
+        p.wait_event_until_tick((p.ticks() | 3) + 1);
     }
 }
 

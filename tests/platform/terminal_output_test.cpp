@@ -383,6 +383,39 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     EXPECT_EQ(back.find("\xe2\x96\x91"), std::string::npos) << "the scroll-bar cell stays where it is";
 }
 
+// A key typed while the terminal was left in the status line's reversed
+// colours (the blink's highlighted step): the frame goes row by row when that
+// is shorter than the reversed cells first and a move back into the text row.
+TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    const std::string line = "alpha beta gamma delta editor window row text line break cursor";
+    for (std::size_t i = 0; i < line.size(); ++i) t.at(1, 1 + int(i)).ch = static_cast<std::uint8_t>(line[i]);
+    t.at(1, 79) = Cell{0xB0, 0x70};
+    const std::string status = "(1) text.txt      Size:10000000 Free:500M        Ins    1";
+    for (int c = 0; c < 80; ++c)
+        t.at(24, c) = Cell{c < int(status.size()) ? static_cast<std::uint8_t>(status[std::size_t(c)]) : std::uint8_t(' '), 0x70};
+    TermModel term(80, 25);
+    term.play(enc.render(t, 25, 99, 0));
+    t.at(1, 1).attr = 0x70;  // the cursor cell lit
+    term.play(enc.render(t, 25, 99, 0));
+    // 'x' typed at the cursor: the row moves right, the lit cell with it; Size and the column change.
+    for (int c = 78; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
+    t.at(1, 1) = Cell{'x', 0x07};
+    t.at(24, 30).ch = '1';
+    t.at(24, 58).ch = '2';
+    const std::string frame = enc.render(t, 25, 99, 0);
+    term.play(frame);
+    expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+    // Row by row: the typed character goes out before the status line's
+    // cells, and nothing moves back into the text row after them.
+    const std::size_t status_at = frame.find("\x1b[25;");
+    ASSERT_NE(status_at, std::string::npos) << frame;
+    EXPECT_LT(frame.find('x'), status_at) << frame;
+    EXPECT_EQ(frame.find("\x1b[2;", status_at), std::string::npos) << frame;
+}
+
 // A window scrolled up by a row: the terminal scrolls the band in a scroll
 // region and only the new row and the cells that differ are written.
 TEST(TerminalOutput, AScrolledWindowScrollsInTheTerminal) {
