@@ -299,6 +299,74 @@ int TextStore::line_break_before(TextPos first, TextPos p) const {
     return line_break_length(p - 2) == 2 ? 2 : 0;
 }
 
+bool TextStore::utf8_at(TextPos p) const {
+    if (p <= docs[0].text_end) return docs[0].utf8;
+    return p < clip_start && docs[1].utf8;
+}
+
+namespace {
+
+// The end mark of the document holding p (the clipboard: its end).
+TextPos text_end_at(const TextStore& s, TextPos p) {
+    if (p <= s.docs[0].text_end) return s.docs[0].text_end;
+    return p < s.clip_start ? s.docs[1].text_end : s.arena_end;
+}
+
+// The UTF-8 sequence at p that ends no later than `end`: its length, 0 when none.
+int sequence_at(const TextStore& s, TextPos p, TextPos end) {
+    std::uint8_t b[4];
+    const std::size_t avail = std::size_t(std::min<TextPos>(4, end - p));
+    for (std::size_t k = 0; k < avail; ++k) b[k] = s.byte_at(p + k);
+    return utf8_sequence_length(b, avail);
+}
+
+}  // namespace
+
+int TextStore::char_length(TextPos p) const {
+    if (const int lb = line_break_length(p)) return lb;
+    if (byte_at(p) < 0x80 || !utf8_at(p)) return 1;
+    const TextPos end = text_end_at(*this, p);
+    if (p >= end) return 1;
+    return std::max(1, sequence_at(*this, p, end));
+}
+
+int TextStore::char_length_before(TextPos first, TextPos p) const {
+    if (p <= first) return 0;
+    if (const int lb = line_break_before(first, p)) return lb;
+    if (byte_at(p - 1) < 0x80 || !utf8_at(p - 1)) return 1;
+    // The lead byte sits at most three continuation bytes back; the sequence
+    // counts only when it ends exactly at p.
+    for (TextPos k = 2; k <= 4 && p - k >= first && p - k + 1 > first; ++k) {
+        const std::uint8_t c = byte_at(p - k + 1);
+        if ((c & 0xC0) != 0x80) break;  // p - k + 1 is no continuation: no longer sequence
+        if (sequence_at(*this, p - k, p) == int(k)) return int(k);
+    }
+    return 1;
+}
+
+int utf8_encode(char32_t cp, std::uint8_t out[4]) {
+    if (cp < 0x80) {
+        out[0] = std::uint8_t(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = std::uint8_t(0xC0 | (cp >> 6));
+        out[1] = std::uint8_t(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = std::uint8_t(0xE0 | (cp >> 12));
+        out[1] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = std::uint8_t(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = std::uint8_t(0xF0 | (cp >> 18));
+    out[1] = std::uint8_t(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = std::uint8_t(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 // ---- detection ----------------------------------------------------------------
 
 bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte) {

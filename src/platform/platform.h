@@ -60,6 +60,10 @@ enum class AdapterClass : std::uint8_t { Mono = 0, Cga = 1, Mcga = 2, Ega = 3, V
 struct KeyEvent {
     std::uint8_t scan = 0;
     std::uint8_t ch = 0;
+    // A typed character that is not ASCII: its code point (0 otherwise). `ch`
+    // holds its code page byte, or 0 (with scan 0) when the code page lacks
+    // it: only a UTF-8 document takes such a key; everything else ignores it.
+    char32_t cp = 0;
     bool operator==(const KeyEvent&) const = default;
 };
 

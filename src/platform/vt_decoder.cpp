@@ -366,15 +366,21 @@ void VtDecoder::char_key(char32_t cp, Mods mods, std::vector<InputEvent>& out) {
         return;
     }
     int byte = ascii ? int(cp) : unicode_to_code_page(cp, config_.code_page);
-    // Glyphs of the control codes are not typed as control codes: that would
-    // run commands.
+    // Typed text carries no Shift flag of its own: the flag would outlive the key.
+    if (!config_.kitty_keyboard) mods.shift = false;
+    if (!ascii && cp >= 0xA0) {
+        // Glyphs of the control codes are not typed as control codes (that
+        // would run commands): a character the code page lacks, or has only
+        // as a control code's glyph, comes with its code point alone, for a
+        // UTF-8 document to take (the editor beeps elsewhere).
+        emit_key(KeyEvent{0, std::uint8_t(byte < 0x20 ? 0 : byte), cp}, mods, out);
+        return;
+    }
     if (byte < 0x20) {
         ++rejected_chars_;
         return;
     }
-    // Typed text carries no Shift flag of its own: the flag would outlive the key.
-    if (!config_.kitty_keyboard) mods.shift = false;
-    emit_key(KeyEvent{ascii ? k.scan : std::uint8_t(0), std::uint8_t(byte)}, mods, out);
+    emit_key(KeyEvent{ascii ? k.scan : std::uint8_t(0), std::uint8_t(byte), ascii ? char32_t(0) : cp}, mods, out);
 }
 
 // ---- escape sequences -------------------------------------------------------

@@ -34,6 +34,11 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
     *length = 1;
     if (q == doc.text_end) return col + 1;
     const std::uint8_t b = store.byte_at(q);
+    if (b >= 0x80 && doc.utf8) {
+        // A UTF-8 sequence is one character (an invalid byte stays one).
+        *length = store.char_length(q);
+        return col + 1;
+    }
     if (b >= SPACE) return col + 1;
     if (const int lb = line_break_length(store, q)) {
         *length = lb;
@@ -76,13 +81,22 @@ namespace {
 // is known (`lf`: an LF document).
 inline int break_in_memory(const std::uint8_t* b, bool lf) { return line_break_of(b[0], b[1], lf); }
 
-// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units,
-// a line break's second byte, and as many absorbed blanks and a line break.
-constexpr TextPos ROW_REACH = 2 * MAX_WRAP_WIDTH + 16;
+// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units of up
+// to four bytes (a UTF-8 sequence), a line break's second byte, and as many
+// absorbed blanks and a line break.
+constexpr TextPos ROW_REACH = 5 * MAX_WRAP_WIDTH + 16;
+
+// The bytes of the character at b in a row's memory: a UTF-8 sequence in a
+// UTF-8 document (`utf8`), else one byte. The reach leaves four bytes readable.
+inline std::size_t char_in_memory(const std::uint8_t* b, bool utf8) {
+    if (!utf8 || b[0] < 0x80) return 1;
+    const int n = utf8_sequence_length(b, 4);
+    return n > 0 ? std::size_t(n) : 1;
+}
 
 // The rule over plain memory, for a row whose reach lies in one stretch of
 // the arena before the end mark: the same steps as next_row_start_by_bytes.
-TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params, bool lf) {
+TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params, bool lf, bool utf8) {
     const int width = std::min<int>(params.wrap_width, MAX_WRAP_WIDTH);
     const int tab_width = safe_tab_width(params.tab_width);
     int col = 0;
@@ -92,6 +106,7 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
         const std::uint8_t c = b[q];
         if (c > SPACE) {
             col += 1;
+            if (c >= 0x80) length = char_in_memory(b + q, utf8);
         } else if (c == SPACE) {
             candidate = q;
             col += 1;
@@ -124,7 +139,7 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     for (std::size_t q = 0; q < next;) {
         const std::uint8_t c = b[q];
         if (c >= SPACE) {
-            cells += 1, q += 1;
+            cells += 1, q += char_in_memory(b + q, utf8);
         } else if (const int lb = break_in_memory(b + q, lf)) {
             cells += 1, q += std::size_t(lb);
         } else if (c == TAB) {
@@ -155,7 +170,7 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
     if (p < doc.text_end && doc.text_end - p > ROW_REACH && store.byte_at(p) != FORM_FEED) {
         const TextArena& a = store.arena;
         const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
-        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks);
+        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks, doc.utf8);
     }
     return next_row_start_by_bytes(store, doc, p, params);
 }
@@ -183,6 +198,7 @@ TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, Tex
             const std::uint8_t b = store.byte_at(q);
             if (b > SPACE) {
                 col += 1;
+                if (b >= 0x80 && doc.utf8) length = TextPos(store.char_length(q));
             } else if (b == SPACE) {
                 candidate = q;
                 col += 1;
