@@ -204,6 +204,22 @@ constexpr char32_t utf8_decode(const std::uint8_t* b, int len) {
 // Appends the UTF-8 bytes of code point cp (at most U+10FFFF) to out; returns their count.
 int utf8_encode(char32_t cp, std::uint8_t out[4]);
 
+// The terminal cells a code point takes: 0 for a combining mark (it joins the
+// character before it), 2 for a wide East Asian character or emoji, else 1.
+int code_point_cells(char32_t cp);
+
+// One character of a UTF-8 document starting at b (`avail` bytes readable
+// there): a letter (ASCII above the blank, or a valid sequence) with up to
+// three combining marks after it, a lone combining mark, or one byte that is
+// no valid sequence. `length` its bytes, `cells` the cells it shows in.
+struct TextChar {
+    int length = 1;
+    int cells = 1;
+};
+TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail);
+// The most bytes one character can have (a letter and three marks).
+constexpr int MAX_CHAR_BYTES = 16;
+
 // A document's own line break, as Enter inserts it and the formatter writes it.
 inline std::string_view line_break_text(const Document& d) { return d.lf_breaks ? "\n" : "\r\n"; }
 
@@ -277,8 +293,11 @@ struct TextStore {
     // document a valid UTF-8 sequence, otherwise one byte. The bytes of the
     // character that starts at p (1 at least; p below the end mark), and of
     // the one that ends just before p (0 when p <= first; never looks below first).
-    int char_length(TextPos p) const;
+    int char_length(TextPos p) const { return char_at(p).length; }
     int char_length_before(TextPos first, TextPos p) const;
+    // The character at p with the cells it shows in (a line break: one cell;
+    // a code-page document's byte: a byte of one cell, whatever it is).
+    TextChar char_at(TextPos p) const;
     // The line break a new document's text uses, and the -u switch that sets it.
     bool new_documents_lf = false;
     std::uint8_t byte_at(TextPos p) const { return arena.byte_at(p); }

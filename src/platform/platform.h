@@ -35,11 +35,26 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// The text memory: 80 columns by up to 50 rows, row-major.
+// A cell's Unicode glyph, beside its byte: where a UTF-8 document's character
+// stands in the cell, its code point and up to three combining marks drawn
+// with it (cp 0: the cell shows the code page glyph of its byte, as always).
+// WIDE_TAIL is the right half of the wide character in the cell before.
+constexpr char32_t WIDE_TAIL = 0xFFFFFFFF;
+struct CellGlyph {
+    char32_t cp = 0;
+    std::array<char32_t, 3> marks{};
+    bool operator==(const CellGlyph&) const = default;
+};
+
+// The text memory: 80 columns by up to 50 rows, row-major, and the side table
+// of Unicode glyphs (all 0 but in the rows of a UTF-8 document).
 struct TextMemory {
     std::array<Cell, SCREEN_COLS * MAX_SCREEN_ROWS> cells{};
+    std::array<CellGlyph, SCREEN_COLS * MAX_SCREEN_ROWS> glyphs{};
     Cell& at(int row, int col) { return cells[row * SCREEN_COLS + col]; }
     const Cell& at(int row, int col) const { return cells[row * SCREEN_COLS + col]; }
+    CellGlyph& glyph(int row, int col) { return glyphs[row * SCREEN_COLS + col]; }
+    const CellGlyph& glyph(int row, int col) const { return glyphs[row * SCREEN_COLS + col]; }
 };
 
 // The 640 x 200 one-bit graphics memory, 80 bytes per pixel row, bit 7 leftmost.

@@ -34,10 +34,11 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
     *length = 1;
     if (q == doc.text_end) return col + 1;
     const std::uint8_t b = store.byte_at(q);
-    if (b >= 0x80 && doc.utf8) {
-        // A UTF-8 sequence is one character (an invalid byte stays one).
-        *length = store.char_length(q);
-        return col + 1;
+    if (b > SPACE && doc.utf8) {
+        // A letter with its combining marks is one character, wide ones two cells.
+        const TextChar c = store.char_at(q);
+        *length = c.length;
+        return col + c.cells;
     }
     if (b >= SPACE) return col + 1;
     if (const int lb = line_break_length(store, q)) {
@@ -81,17 +82,16 @@ namespace {
 // is known (`lf`: an LF document).
 inline int break_in_memory(const std::uint8_t* b, bool lf) { return line_break_of(b[0], b[1], lf); }
 
-// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units of up
-// to four bytes (a UTF-8 sequence), a line break's second byte, and as many
-// absorbed blanks and a line break.
-constexpr TextPos ROW_REACH = 5 * MAX_WRAP_WIDTH + 16;
+// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH characters
+// of up to MAX_CHAR_BYTES bytes (a UTF-8 letter and its marks), a line break's
+// second byte, and as many absorbed blanks and a line break.
+constexpr TextPos ROW_REACH = (MAX_CHAR_BYTES + 2) * MAX_WRAP_WIDTH + 32;
 
-// The bytes of the character at b in a row's memory: a UTF-8 sequence in a
-// UTF-8 document (`utf8`), else one byte. The reach leaves four bytes readable.
-inline std::size_t char_in_memory(const std::uint8_t* b, bool utf8) {
-    if (!utf8 || b[0] < 0x80) return 1;
-    const int n = utf8_sequence_length(b, 4);
-    return n > 0 ? std::size_t(n) : 1;
+// The character at b in a row's memory whose first byte is above the blank:
+// in a UTF-8 document (`utf8`) a letter with its marks, else one byte of one cell.
+inline TextChar char_in_memory(const std::uint8_t* b, bool utf8) {
+    if (!utf8 || (b[0] < 0x80 && b[1] < 0x80)) return TextChar{};
+    return utf8_char_at(b, MAX_CHAR_BYTES);
 }
 
 // The rule over plain memory, for a row whose reach lies in one stretch of
@@ -105,8 +105,9 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
         std::size_t length = 1;
         const std::uint8_t c = b[q];
         if (c > SPACE) {
-            col += 1;
-            if (c >= 0x80) length = char_in_memory(b + q, utf8);
+            const TextChar t = char_in_memory(b + q, utf8);
+            col += t.cells;
+            length = std::size_t(t.length);
         } else if (c == SPACE) {
             candidate = q;
             col += 1;
@@ -138,8 +139,11 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     int cells = 0;
     for (std::size_t q = 0; q < next;) {
         const std::uint8_t c = b[q];
-        if (c >= SPACE) {
-            cells += 1, q += char_in_memory(b + q, utf8);
+        if (c == SPACE) {
+            cells += 1, q += 1;
+        } else if (c > SPACE) {
+            const TextChar t = char_in_memory(b + q, utf8);
+            cells += t.cells, q += std::size_t(t.length);
         } else if (const int lb = break_in_memory(b + q, lf)) {
             cells += 1, q += std::size_t(lb);
         } else if (c == TAB) {
@@ -197,8 +201,13 @@ TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, Tex
         } else {
             const std::uint8_t b = store.byte_at(q);
             if (b > SPACE) {
-                col += 1;
-                if (b >= 0x80 && doc.utf8) length = TextPos(store.char_length(q));
+                if (doc.utf8) {
+                    const TextChar t = store.char_at(q);
+                    col += t.cells;
+                    length = TextPos(t.length);
+                } else {
+                    col += 1;
+                }
             } else if (b == SPACE) {
                 candidate = q;
                 col += 1;

@@ -168,6 +168,16 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
     // The retrace wait of the flicker setting has nothing to wait for here.
     ed.platform.text.at(pos.row, pos.col) = Cell{ch, role_attribute(ed, role)};
+    ed.platform.text.glyph(pos.row, pos.col) = CellGlyph{};
+}
+
+void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse) {
+    put_cell(ed, pos, ch, role);
+    if (graphics_mode(ed) || !in_text_grid(ed, pos.row, pos.col)) return;
+    Cell& cell = ed.platform.text.at(pos.row, pos.col);
+    // Reverse video: the foreground and background colours change places.
+    if (reverse) cell.attr = std::uint8_t(((cell.attr & 0x07) << 4) | ((cell.attr >> 4) & 0x07));
+    ed.platform.text.glyph(pos.row, pos.col) = glyph;
 }
 
 void set_output_pos(Editor& ed, ScreenPos pos) { ed.screen.output_pos = pos; }

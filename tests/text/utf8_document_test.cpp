@@ -90,7 +90,7 @@ TEST(Utf8Document, MovementTakesOneCharacterAStep) {
         f.key(scan::RIGHT);
         EXPECT_EQ(f.cursor_offset(), stop);
     }
-    EXPECT_EQ(f.ed.window.cursor_cell, (ScreenPos{1, 6})) << "each character one column";
+    EXPECT_EQ(f.ed.window.cursor_cell, (ScreenPos{1, 7})) << "each character one column, the wide emoji two";
     for (auto it = std::rbegin(right_stops) + 1; it != std::rend(right_stops); ++it) {
         f.key(scan::LEFT);
         EXPECT_EQ(f.cursor_offset(), *it);
@@ -98,7 +98,7 @@ TEST(Utf8Document, MovementTakesOneCharacterAStep) {
     f.key(scan::LEFT);
     EXPECT_EQ(f.cursor_offset(), 0u);
     f.key(scan::END);
-    EXPECT_EQ(f.ed.window.cursor_cell.col, 10) << "End: after the row's eleven characters";
+    EXPECT_EQ(f.ed.window.cursor_cell.col, 11) << "End: after the row's ten characters (eleven cells)";
     f.key(scan::HOME);
     EXPECT_EQ(f.cursor_offset(), 0u);
     f.key(scan::CTRL_RIGHT);
@@ -155,7 +155,7 @@ TEST(Utf8Document, BackspaceDeleteAndOvertypeTakeWholeCharacters) {
     f.ed.edit.overtype = false;
     type_code_point(f.ed, U'\U0001F600');
     EXPECT_EQ(f.text(), std::string(ARROW) + "y" + E_ACUTE + "z" + SMILE + "\r\n");
-    EXPECT_EQ(f.ed.window.cursor_cell.col, 5);
+    EXPECT_EQ(f.ed.window.cursor_cell.col, 6) << "after four narrow characters and a wide one";
     EXPECT_EQ(f.ed.text.check_invariants(), "");
 }
 
@@ -204,7 +204,7 @@ TEST(Utf8Document, TypedCharactersReachTheDocumentAsUtf8) {
 
 TEST(Utf8Document, StatusColumnCountsCharacters) {
     test::EditorHarness h;
-    h.write_file("t.txt", std::string(E_ACUTE) + ARROW + SMILE + "abc\n");
+    h.write_file("t.txt", std::string(E_ACUTE) + ARROW + "\xC3\xB1" "abc\n");
     h.platform().key(test::keys::END);
     h.platform().check([&] { EXPECT_EQ(h.row(24).substr(58, 3), "  7") << h.screen(); });
     h.platform().key(test::keys::CTRL_X, shift::CTRL);
