@@ -2,6 +2,8 @@
 // services and the ordered input queue.
 #include "platform/platform.h"
 
+#include "platform/code_page.h"
+
 namespace tdx {
 
 void Platform::set_video_mode(std::uint8_t mode) {
@@ -100,9 +102,23 @@ bool Platform::paste_waiting() {
     return true;
 }
 
-std::string Platform::take_paste() {
+std::string Platform::take_paste(bool utf8) {
     if (!paste_waiting()) return {};
-    std::string text = std::move(queue_.front().text);
+    InputEvent& e = queue_.front();
+    std::string text;
+    if (!utf8) {
+        text = std::move(e.text);
+    } else if (!e.utf8_text.empty()) {
+        text = std::move(e.utf8_text);
+    } else {
+        // Only the code page form came: its characters in UTF-8.
+        const int cp = code_page();
+        for (char c : e.text) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (b < 0x80) text.push_back(c);
+            else append_utf8(text, code_page_to_unicode(b, cp));
+        }
+    }
     pop_head();
     return text;
 }

@@ -120,6 +120,9 @@ struct InputEvent {
     std::int8_t wheel = 0;
     MouseState mouse{};
     std::string text;
+    // A paste as UTF-8, every character kept (CR LF breaks, the same controls
+    // dropped), for a UTF-8 document; empty: `text` says it in the code page.
+    std::string utf8_text;
 
     static InputEvent make_key(KeyEvent k, std::uint8_t modifiers = 0) {
         InputEvent e;
@@ -146,10 +149,11 @@ struct InputEvent {
         e.wheel = static_cast<std::int8_t>(notch < 0 ? -1 : 1);
         return e;
     }
-    static InputEvent make_paste(std::string text) {
+    static InputEvent make_paste(std::string text, std::string utf8_text = {}) {
         InputEvent e;
         e.kind = Kind::Paste;
         e.text = std::move(text);
+        e.utf8_text = std::move(utf8_text);
         return e;
     }
 };
@@ -233,7 +237,8 @@ public:
     // any hold of Alt: it carries no modifiers, and a terminal that reports
     // Alt's press may have lost its release to a focus change.
     bool paste_waiting();
-    std::string take_paste();
+    // The paste's text in the code page, or (`utf8`) as UTF-8 for a UTF-8 document.
+    std::string take_paste(bool utf8 = false);
 
     // ---- mouse -------------------------------------------------------------
     virtual bool mouse_present() const = 0;

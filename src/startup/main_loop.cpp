@@ -199,7 +199,7 @@ Next poll(Editor& ed) {
             if (ed.loop.alt_down && !p.paste_waiting()) return run_menu_mode(ed);
             continue;
         }
-        if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste());
+        if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste(ed.doc().utf8));
         if (p.key_waiting()) return dispatch_key(ed);
         idle_pass(ed);
         p.wait_event_or_tick();

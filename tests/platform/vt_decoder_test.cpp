@@ -351,6 +351,15 @@ TEST(VtDecoder, BracketedPasteIsOneBlockOfText) {
     d.feed("1~", 2, out);
     EXPECT_EQ(show(out), "P'x'") << "split end marker";
     EXPECT_EQ(d.take_rejected_chars(), 1) << "one beep for the whole paste";
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].utf8_text, "\xe2\x82\xac\xe2\x82\xacx") << "the UTF-8 form keeps every character";
+
+    out.clear();
+    VtDecoder u;
+    u.feed("\x1b[200~\xc3\xa9\xce\xb2\n\x03\xc2\x85\xe2\x86\x92\x1b[201~", 0, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, "\x82\xe1\r\n") << "β as the code page's ß; → only a control code's glyph";
+    EXPECT_EQ(out[0].utf8_text, "\xc3\xa9\xce\xb2\r\n\xe2\x86\x92") << "controls, C1 ones too, dropped in both";
 }
 
 TEST(VtDecoder, QueryRepliesAreParsedNeverKeys) {

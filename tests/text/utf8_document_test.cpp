@@ -202,6 +202,38 @@ TEST(Utf8Document, TypedCharactersReachTheDocumentAsUtf8) {
     }
 }
 
+TEST(Utf8Document, PastedTextGoesInAsUtf8) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a UTF-8 LF file", "x\n", "\xC3\xA9\xE2\x86\x92\nx\n"},
+        {"a CR LF code page file", "x\r\n", "\x82\r\nx\r\n\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::EditorHarness h;
+        h.write_file("t.txt", c.file);
+        h.platform().event(InputEvent::make_paste("\x82\r\n", "\xC3\xA9\xE2\x86\x92\r\n"));
+        h.platform().key(test::keys::CTRL_S, shift::CTRL);
+        h.platform().key(test::keys::ENTER);
+        h.platform().key(test::keys::CTRL_X, shift::CTRL);
+        ASSERT_TRUE(h.start_and_run({"t.txt"}));
+        EXPECT_EQ(h.read_file("t.txt"), c.result);
+    }
+    // A paste in the code page alone: its characters as UTF-8.
+    test::EditorHarness h;
+    h.write_file("t.txt", "x\n");
+    h.platform().paste("\x82\xE1");
+    h.platform().key(test::keys::CTRL_S, shift::CTRL);
+    h.platform().key(test::keys::ENTER);
+    h.platform().key(test::keys::CTRL_X, shift::CTRL);
+    ASSERT_TRUE(h.start_and_run({"t.txt"}));
+    EXPECT_EQ(h.read_file("t.txt"), "\xC3\xA9\xC3\x9Fx\n");
+}
+
 TEST(Utf8Document, StatusColumnCountsCharacters) {
     test::EditorHarness h;
     h.write_file("t.txt", std::string(E_ACUTE) + ARROW + "\xC3\xB1" "abc\n");
