@@ -778,6 +778,7 @@ void copy_with_crlf(TextArena& a, TextPos first, TextPos last, TextPos dest_last
 
 bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
     if (!clipboard_range(doc(), first, last)) return true;
+    clipboard_utf8 = doc().utf8;
     if (doc().lf_breaks) {
         // The clipboard keeps CR LF: an LF document's breaks are widened on the way.
         const std::uint64_t n = last - first + 1 + count_lf(arena, first, last);
@@ -799,6 +800,13 @@ bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
 
 bool TextStore::append_to_clipboard(TextPos first, TextPos last) {
     if (!clipboard_range(doc(), first, last)) return true;
+    // An empty clipboard takes the document's encoding; a clipboard of ASCII
+    // alone is the same in both.
+    bool ascii = true;
+    arena.for_each_span(clip_start, arena_end, [&ascii](const std::uint8_t* b, std::size_t n) {
+        for (std::size_t i = 0; i < n && ascii; ++i) ascii = b[i] < 0x80;
+    });
+    if (ascii) clipboard_utf8 = doc().utf8;
     const bool widen = doc().lf_breaks;
     const std::uint64_t n = last - first + 1 + (widen ? count_lf(arena, first, last) : 0);
     if (n >= clip_start || clip_start - n <= used_top()) return false;

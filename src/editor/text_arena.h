@@ -356,6 +356,10 @@ struct TextStore {
 
     // ---- clipboard -----------------------------------------------------------
     std::uint64_t clipboard_size() const { return arena_end - clip_start; }
+    // The clipboard's characters are UTF-8 (copied from a UTF-8 document, or a
+    // clipboard file of UTF-8 text), else code page bytes. Paste converts
+    // between the two where the document differs.
+    bool clipboard_utf8 = false;
     // Copy first..last into the clipboard, replacing it; false when it does not
     // fit. An end on the END_MARKER stops one byte earlier; the marker alone copies nothing.
     bool copy_to_clipboard(TextPos first, TextPos last);

@@ -245,3 +245,40 @@ TEST(Utf8Document, StatusColumnCountsCharacters) {
 
 }  // namespace
 }  // namespace tdx
+
+namespace tdx {
+namespace {
+
+// The clipboard between a UTF-8 and a code-page document: its characters are
+// converted where the other side can show them ('?' where the code page lacks one).
+TEST(Utf8Clipboard, PasteConvertsBetweenEncodings) {
+    struct Case {
+        const char* what;
+        bool from_utf8, to_utf8;
+        std::string copied;
+        std::string pasted;
+    };
+    const Case cases[] = {
+        {"UTF-8 into the code page", true, false, "caf\xC3\xA9 \xE2\x82\xAC \xE2\x86\x92 \xCE\xB2\xFF\r\n", "caf\x82 ? ? \xE1\xFF\r\n"},
+        {"the code page into UTF-8", false, true, "caf\x82 \xB0\r\n", "caf\xC3\xA9 \xE2\x96\x91\r\n"},
+        {"UTF-8 into UTF-8: as it is", true, true, "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"the code page into the code page: as it is", false, false, "\x82\x1A", "\x82\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WindowFixture f;
+        f.doc().utf8 = c.from_utf8;
+        f.load(c.copied);
+        ASSERT_TRUE(f.ed.text.copy_to_clipboard(f.doc().text_start, f.doc().text_end - 1));
+        EXPECT_EQ(f.ed.text.clipboard_utf8, c.from_utf8);
+        // The other document: emptied, in the other encoding.
+        f.ed.text.remove_selection(f.doc().text_start, f.doc().text_end - 1);
+        f.doc().utf8 = c.to_utf8;
+        cmd_paste(f.ed);
+        EXPECT_EQ(f.text(), c.pasted);
+        EXPECT_EQ(f.ed.text.clipboard_text(), c.copied) << "the clipboard itself is untouched";
+    }
+}
+
+}  // namespace
+}  // namespace tdx
