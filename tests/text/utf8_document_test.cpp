@@ -282,3 +282,32 @@ TEST(Utf8Clipboard, PasteConvertsBetweenEncodings) {
 
 }  // namespace
 }  // namespace tdx
+
+namespace tdx {
+namespace {
+
+// File names are UTF-8 on Linux: the status line shows a valid UTF-8 name's
+// letters; any other name a byte a cell in the code page, as always.
+TEST(Utf8FileNames, StatusLineShowsTheNamesLetters) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a UTF-8 name", "caf\xC3\xA9.txt", " caf\xC3\xA9.txt "},
+        {"a wide letter takes two cells", "\xE4\xB8\xAD.txt", " \xE4\xB8\xAD.txt "},
+        {"not UTF-8: the code page glyph", "caf\xE9.txt", " caf\xCE\x98.txt "},  // 0xE9 is Θ
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::EditorHarness h;
+        h.write_file(c.name, "x\n");
+        h.platform().check([&] { EXPECT_NE(h.row(24).find(c.shown), std::string::npos) << h.row(24); });
+        h.platform().key(test::keys::CTRL_X, shift::CTRL);
+        ASSERT_TRUE(h.start_and_run({c.name}));
+    }
+}
+
+}  // namespace
+}  // namespace tdx
