@@ -10,6 +10,7 @@ void Platform::set_video_mode(std::uint8_t mode) {
     video_mode_ = mode;
     text_rows_ = 25;
     for (Cell& c : text.cells) c = Cell{' ', 0x07};
+    text.glyphs.fill(CellGlyph{});
     graphics.bytes.fill(0);
     clamp_mouse();
 }
@@ -27,20 +28,25 @@ void Platform::scroll_rect(int top, int left, int bottom, int right, int lines, 
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     const Cell blank{' ', fill_attr};
+    // The Unicode glyphs of the cells move with them.
     if (lines == 0 || lines >= height || -lines >= height) {
         for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) text.at(r, c) = blank;
+            for (int c = left; c <= right; ++c) text.at(r, c) = blank, text.glyph(r, c) = CellGlyph{};
         return;
     }
     if (lines > 0) {
         for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c)
+            for (int c = left; c <= right; ++c) {
                 text.at(r, c) = r + lines <= bottom ? text.at(r + lines, c) : blank;
+                text.glyph(r, c) = r + lines <= bottom ? text.glyph(r + lines, c) : CellGlyph{};
+            }
     } else {
         const int down = -lines;
         for (int r = bottom; r >= top; --r)
-            for (int c = left; c <= right; ++c)
+            for (int c = left; c <= right; ++c) {
                 text.at(r, c) = r - down >= top ? text.at(r - down, c) : blank;
+                text.glyph(r, c) = r - down >= top ? text.glyph(r - down, c) : CellGlyph{};
+            }
     }
 }
 

@@ -524,12 +524,16 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
         out += '\n';  // at the region's bottom: its rows move up one
         for (int row = best_top; row < best_bottom; ++row)
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row + 1, c);
+        for (int row = best_top; row < best_bottom; ++row)  // the Unicode glyphs move with their cells
+            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row + 1, c);
         stale_rows[std::size_t(best_bottom)] = true;
     } else {
         move_to(out, text, best_top, 0);
         out += "\x1bM";  // at the region's top: its rows move down one
         for (int row = best_bottom; row > best_top; --row)
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row - 1, c);
+        for (int row = best_bottom; row > best_top; --row)
+            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row - 1, c);
         stale_rows[std::size_t(best_top)] = true;
     }
     out += "\x1b[r";
@@ -623,17 +627,15 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         current_ = Rendition{};
         cur_row_ = cur_col_ = -1;
     }
-    // Rows holding Unicode glyphs (a UTF-8 document's) are written cell by
-    // cell: the shifts and scrolls below move code page cells only.
+    // Rows holding Unicode glyphs (a UTF-8 document's) are compared cell by
+    // cell with their glyphs, and never shifted sideways (a shift could split
+    // a wide character); a scroll moves the glyphs with their rows.
+    std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
+    if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
     std::array<bool, MAX_SCREEN_ROWS> unicode_row{};
-    bool any_unicode = false;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < SCREEN_COLS && !unicode_row[std::size_t(r)]; ++c)
             unicode_row[std::size_t(r)] = text.glyph(r, c).cp != 0 || shown_.glyph(r, c).cp != 0;
-        any_unicode = any_unicode || unicode_row[std::size_t(r)];
-    }
-    std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
-    if (!full && !any_unicode) scroll_rows_if_cheaper(body, text, rows, stale_rows);
     // Which cells to write: shifted rows first, so that what is left to write
     // is known before any cell goes out.
     // (Only the rows marked in row_pending have their cells filled in and read.)

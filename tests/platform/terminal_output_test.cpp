@@ -486,6 +486,33 @@ TEST(TerminalOutput, UnicodeGlyphsOfTheSideTable) {
     EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3Dzzzzz");
 }
 
+// Rows of Unicode glyphs scrolled by one row scroll in the terminal, their
+// glyphs with them: only the row that came free is written.
+TEST(TerminalOutput, UnicodeRowsScrollWithTheirGlyphs) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    auto fill = [&](int first_line) {
+        for (int r = 1; r <= 20; ++r) {
+            const int line = first_line + r;
+            for (int c = 0; c < 30; ++c) {
+                t.at(r, c).ch = std::uint8_t('a' + (line + c) % 26);
+                // Every other row holds accented letters (é and ê by the line).
+                t.glyph(r, c) = line % 2 ? CellGlyph{char32_t(0xE9 + line % 3), {}} : CellGlyph{};
+            }
+        }
+    };
+    fill(0);
+    enc.render(t, 25, 50, 0);
+    fill(1);
+    const std::string out = enc.render(t, 25, 50, 0);
+    EXPECT_NE(out.find("\x1b[2;21r"), std::string::npos) << "a scroll region over the rows";
+    EXPECT_LT(out.size(), 200u) << "only the row that came free, not the twenty";
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "") << "what the terminal shows is known, glyphs and all";
+    t.glyph(5, 3) = CellGlyph{U'\u00F1', {}};
+    EXPECT_NE(enc.render(t, 25, 50, 0).find("\xC3\xB1"), std::string::npos);
+}
+
 TEST(TerminalOutput, HardwareCursorOnlyOnTheGrid) {
     TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
     TextMemory t = blank_screen();

@@ -134,3 +134,34 @@ TEST(Utf8Rows, LongTextCutInMemoryMatchesTheRuleByBytes) {
 
 }  // namespace
 }  // namespace tdx
+
+namespace tdx {
+namespace {
+
+// Scrolling moves the window's cells in the text memory: their Unicode glyphs
+// move with them, so that the rows show what drawing them afresh shows.
+TEST(Utf8Rows, ScrolledRowsKeepTheirGlyphs) {
+    test::WindowFixture f;
+    f.doc().utf8 = true;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += std::string(std::size_t(i % 7), 'a') + "\xC3\xA9\xE4\xB8\xAD " + std::to_string(i) + "\r\n";
+    f.load(text);
+    const int n = text_rows(f.ed);
+    for (int i = 0; i < n + 10; ++i) move_cursor(f.ed, scan::DOWN);  // the window scrolls a row at a time
+    for (int i = 0; i < 5; ++i) move_cursor(f.ed, scan::UP);
+    for (int i = 0; i < n; ++i) move_cursor(f.ed, scan::UP);
+    // The window's cells (the scroll bar beside them is not the window's).
+    auto window_cells = [&] {
+        std::vector<std::pair<std::uint8_t, CellGlyph>> cells;
+        for (int r = 1; r <= n; ++r)
+            for (int c = 1; c <= 78; ++c) cells.emplace_back(f.p.text.at(r, c).ch, f.p.text.glyph(r, c));
+        return cells;
+    };
+    const auto scrolled = window_cells();
+    redraw_window(f.ed);
+    EXPECT_TRUE(scrolled == window_cells());
+    EXPECT_NE(f.p.screen_row(1).find("\xC3\xA9\xE4\xB8\xAD"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tdx
