@@ -299,6 +299,185 @@ int TextStore::line_break_before(TextPos first, TextPos p) const {
     return line_break_length(p - 2) == 2 ? 2 : 0;
 }
 
+bool TextStore::utf8_at(TextPos p) const {
+    if (p <= docs[0].text_end) return docs[0].utf8;
+    return p < clip_start && docs[1].utf8;
+}
+
+namespace {
+
+// The end mark of the document holding p (the clipboard: its end).
+TextPos text_end_at(const TextStore& s, TextPos p) {
+    if (p <= s.docs[0].text_end) return s.docs[0].text_end;
+    return p < s.clip_start ? s.docs[1].text_end : s.arena_end;
+}
+
+// The UTF-8 sequence at p that ends no later than `end`: its length, 0 when none.
+int sequence_at(const TextStore& s, TextPos p, TextPos end) {
+    std::uint8_t b[4];
+    const std::size_t avail = std::size_t(std::min<TextPos>(4, end - p));
+    for (std::size_t k = 0; k < avail; ++k) b[k] = s.byte_at(p + k);
+    return utf8_sequence_length(b, avail);
+}
+
+}  // namespace
+
+TextChar TextStore::char_at(TextPos p) const {
+    if (const int lb = line_break_length(p)) return TextChar{lb, 1};
+    if (byte_at(p) <= 0x20 || !utf8_at(p)) return TextChar{};
+    const TextPos end = text_end_at(*this, p);
+    if (p >= end) return TextChar{};
+    std::uint8_t b[MAX_CHAR_BYTES];
+    const std::size_t avail = std::size_t(std::min<TextPos>(MAX_CHAR_BYTES, end - p));
+    for (std::size_t k = 0; k < avail; ++k) b[k] = byte_at(p + k);
+    return utf8_char_at(b, avail);
+}
+
+int TextStore::char_length_before(TextPos first, TextPos p) const {
+    if (p <= first) return 0;
+    if (const int lb = line_break_before(first, p)) return lb;
+    if (!utf8_at(p - 1)) return 1;
+    // The byte or sequence that ends at e (> first): a lead byte sits at most
+    // three continuation bytes back, and counts only when its sequence ends at e.
+    auto raw_before = [&](TextPos e) {
+        if (byte_at(e - 1) < 0x80) return 1;
+        for (TextPos k = 2; k <= 4 && e - k >= first; ++k) {
+            if ((byte_at(e - k + 1) & 0xC0) != 0x80) break;
+            if (sequence_at(*this, e - k, e) == int(k)) return int(k);
+        }
+        return 1;
+    };
+    auto is_mark = [&](TextPos s, int k) {
+        if (k < 2) return false;
+        std::uint8_t b[4];
+        for (int i = 0; i < k; ++i) b[i] = byte_at(s + TextPos(i));
+        return code_point_cells(utf8_decode(b, k)) == 0;
+    };
+    const int k = raw_before(p);
+    TextPos s = p - TextPos(k);
+    if (!is_mark(s, k)) return k;
+    // A combining mark: with the marks before it, it belongs to the letter
+    // they follow, as utf8_char_at reads them forward (a fourth mark, or one
+    // with no letter before it, stands alone).
+    for (int marks = 1; marks < 4 && s > first; ++marks) {
+        const int j = raw_before(s);
+        const TextPos t = s - TextPos(j);
+        if (is_mark(t, j)) {
+            s = t;
+            continue;
+        }
+        const bool letter = j > 1 || (byte_at(t) > 0x20 && byte_at(t) < 0x80);
+        if (letter) return int(p - t);
+        break;
+    }
+    return k;
+}
+
+namespace {
+
+struct Range {
+    char32_t first, last;
+};
+
+// Combining marks (general categories Mn and Me, the common blocks).
+constexpr Range COMBINING[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711},
+    {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x07EB, 0x07F3}, {0x0816, 0x0819}, {0x081B, 0x0823},
+    {0x0825, 0x0827}, {0x0829, 0x082D}, {0x0859, 0x085B}, {0x08D3, 0x08E1}, {0x08E3, 0x0902},
+    {0x093A, 0x093A}, {0x093C, 0x093C}, {0x0941, 0x0948}, {0x094D, 0x094D}, {0x0951, 0x0957},
+    {0x0962, 0x0963}, {0x0981, 0x0981}, {0x09BC, 0x09BC}, {0x09C1, 0x09C4}, {0x09CD, 0x09CD},
+    {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC},
+    {0x0EC8, 0x0ECD}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x20D0, 0x20FF},
+    {0x302A, 0x302D}, {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0x1D167, 0x1D169},
+    {0x1D17B, 0x1D182}, {0xE0100, 0xE01EF},
+};
+
+// Wide characters (East Asian Wide and Fullwidth, and the emoji blocks).
+constexpr Range WIDE[] = {
+    {0x1100, 0x115F}, {0x231A, 0x231B}, {0x2329, 0x232A}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0},
+    {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F},
+    {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5},
+    {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA}, {0x26FD, 0x26FD}, {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728},
+    {0x274C, 0x274C}, {0x274E, 0x274E}, {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797},
+    {0x27B0, 0x27B0}, {0x27BF, 0x27BF}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
+    {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA4CF},
+    {0xA960, 0xA97F}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE10, 0xFE19}, {0xFE30, 0xFE6F},
+    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x16FE0, 0x16FE4}, {0x17000, 0x18AFF}, {0x1B000, 0x1B2FF},
+    {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251},
+    {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
+    {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+template <std::size_t N>
+bool in_ranges(const Range (&table)[N], char32_t cp) {
+    std::size_t lo = 0, hi = N;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (cp < table[mid].first) hi = mid;
+        else if (cp > table[mid].last) lo = mid + 1;
+        else return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int code_point_cells(char32_t cp) {
+    if (cp < 0x300) return 1;
+    if (in_ranges(COMBINING, cp)) return 0;
+    return in_ranges(WIDE, cp) ? 2 : 1;
+}
+
+TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail) {
+    TextChar c;
+    if (b[0] < 0x80) {
+        // ASCII: a letter unless it is a blank or a control byte.
+        if (b[0] <= 0x20 || avail < 2 || b[1] < 0x80) return c;
+    } else {
+        const int n = utf8_sequence_length(b, avail);
+        if (n == 0) return c;  // an invalid byte stands alone
+        c.length = n;
+        c.cells = code_point_cells(utf8_decode(b, n));
+        if (c.cells == 0) {
+            c.cells = 1;  // a mark with no letter: a cell of its own
+            return c;
+        }
+    }
+    for (int marks = 0; marks < 3 && std::size_t(c.length) < avail; ++marks) {
+        const std::uint8_t* m = b + c.length;
+        const int n = m[0] >= 0x80 ? utf8_sequence_length(m, avail - std::size_t(c.length)) : 0;
+        if (n == 0 || code_point_cells(utf8_decode(m, n)) != 0) break;
+        c.length += n;
+    }
+    return c;
+}
+
+int utf8_encode(char32_t cp, std::uint8_t out[4]) {
+    if (cp < 0x80) {
+        out[0] = std::uint8_t(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = std::uint8_t(0xC0 | (cp >> 6));
+        out[1] = std::uint8_t(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = std::uint8_t(0xE0 | (cp >> 12));
+        out[1] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = std::uint8_t(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = std::uint8_t(0xF0 | (cp >> 18));
+    out[1] = std::uint8_t(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = std::uint8_t(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 // ---- detection ----------------------------------------------------------------
 
 bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte) {
@@ -599,6 +778,7 @@ void copy_with_crlf(TextArena& a, TextPos first, TextPos last, TextPos dest_last
 
 bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
     if (!clipboard_range(doc(), first, last)) return true;
+    clipboard_utf8 = doc().utf8;
     if (doc().lf_breaks) {
         // The clipboard keeps CR LF: an LF document's breaks are widened on the way.
         const std::uint64_t n = last - first + 1 + count_lf(arena, first, last);
@@ -620,6 +800,13 @@ bool TextStore::copy_to_clipboard(TextPos first, TextPos last) {
 
 bool TextStore::append_to_clipboard(TextPos first, TextPos last) {
     if (!clipboard_range(doc(), first, last)) return true;
+    // An empty clipboard takes the document's encoding; a clipboard of ASCII
+    // alone is the same in both.
+    bool ascii = true;
+    arena.for_each_span(clip_start, arena_end, [&ascii](const std::uint8_t* b, std::size_t n) {
+        for (std::size_t i = 0; i < n && ascii; ++i) ascii = b[i] < 0x80;
+    });
+    if (ascii) clipboard_utf8 = doc().utf8;
     const bool widen = doc().lf_breaks;
     const std::uint64_t n = last - first + 1 + (widen ? count_lf(arena, first, last) : 0);
     if (n >= clip_start || clip_start - n <= used_top()) return false;

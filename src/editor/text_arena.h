@@ -173,6 +173,53 @@ constexpr int line_break_of(std::uint8_t a, std::uint8_t b, bool lf) {
     return (a == CR && b == LF) || (a == LF && b == CR) ? 2 : 0;
 }
 
+// The length of the valid UTF-8 sequence at b (2 to 4 bytes, none overlong,
+// no surrogate, nothing past U+10FFFF) with `avail` bytes readable there; 0
+// for an ASCII byte or bytes that are no such sequence.
+constexpr int utf8_sequence_length(const std::uint8_t* b, std::size_t avail) {
+    if (avail < 2) return 0;
+    const std::uint8_t c = b[0];
+    int len = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC) len = 3;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else return 0;
+    if (avail < std::size_t(len) || b[1] < lo || b[1] > hi) return 0;
+    for (int k = 2; k < len; ++k)
+        if ((b[k] & 0xC0) != 0x80) return 0;
+    return len;
+}
+// The code point of a valid sequence of `len` bytes at b.
+constexpr char32_t utf8_decode(const std::uint8_t* b, int len) {
+    char32_t cp = b[0] & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (b[k] & 0x3F);
+    return cp;
+}
+// Appends the UTF-8 bytes of code point cp (at most U+10FFFF) to out; returns their count.
+int utf8_encode(char32_t cp, std::uint8_t out[4]);
+
+// The terminal cells a code point takes: 0 for a combining mark (it joins the
+// character before it), 2 for a wide East Asian character or emoji, else 1.
+int code_point_cells(char32_t cp);
+
+// One character of a UTF-8 document starting at b (`avail` bytes readable
+// there): a letter (ASCII above the blank, or a valid sequence) with up to
+// three combining marks after it, a lone combining mark, or one byte that is
+// no valid sequence. `length` its bytes, `cells` the cells it shows in.
+struct TextChar {
+    int length = 1;
+    int cells = 1;
+};
+TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail);
+// The most bytes one character can have (a letter and three marks).
+constexpr int MAX_CHAR_BYTES = 16;
+
 // A document's own line break, as Enter inserts it and the formatter writes it.
 inline std::string_view line_break_text(const Document& d) { return d.lf_breaks ? "\n" : "\r\n"; }
 
@@ -239,6 +286,18 @@ struct TextStore {
     int line_break_before(TextPos first, TextPos p) const;
     // Whether the document holding p is an LF document (false for the clipboard).
     bool lf_breaks_at(TextPos p) const;
+    // Whether the document holding p is a UTF-8 document (false for the clipboard).
+    bool utf8_at(TextPos p) const;
+    // One character of the document holding p, as the cursor, Backspace,
+    // Delete, overtype and the selection take it: a line break, in a UTF-8
+    // document a valid UTF-8 sequence, otherwise one byte. The bytes of the
+    // character that starts at p (1 at least; p below the end mark), and of
+    // the one that ends just before p (0 when p <= first; never looks below first).
+    int char_length(TextPos p) const { return char_at(p).length; }
+    int char_length_before(TextPos first, TextPos p) const;
+    // The character at p with the cells it shows in (a line break: one cell;
+    // a code-page document's byte: a byte of one cell, whatever it is).
+    TextChar char_at(TextPos p) const;
     // The line break a new document's text uses, and the -u switch that sets it.
     bool new_documents_lf = false;
     std::uint8_t byte_at(TextPos p) const { return arena.byte_at(p); }
@@ -297,6 +356,10 @@ struct TextStore {
 
     // ---- clipboard -----------------------------------------------------------
     std::uint64_t clipboard_size() const { return arena_end - clip_start; }
+    // The clipboard's characters are UTF-8 (copied from a UTF-8 document, or a
+    // clipboard file of UTF-8 text), else code page bytes. Paste converts
+    // between the two where the document differs.
+    bool clipboard_utf8 = false;
     // Copy first..last into the clipboard, replacing it; false when it does not
     // fit. An end on the END_MARKER stops one byte earlier; the marker alone copies nothing.
     bool copy_to_clipboard(TextPos first, TextPos last);

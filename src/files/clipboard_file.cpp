@@ -38,7 +38,13 @@ void load_clipboard_file(Editor& ed) {
     // The arena places it below the guard, or refuses a file too large for the memory.
     std::span<std::uint8_t> dest = ed.text.begin_clipboard_load(n);
     if (dest.empty()) return;
-    if (read_exact_at(fs, path, 0, dest, false).failed()) ed.text.clear_clipboard();
+    if (read_exact_at(fs, path, 0, dest, false).failed()) {
+        ed.text.clear_clipboard();
+        return;
+    }
+    // Text with UTF-8 letters (saved from a UTF-8 document) stays UTF-8.
+    bool multibyte = false;
+    ed.text.clipboard_utf8 = is_valid_utf8(dest, &multibyte) && multibyte;
 }
 
 void save_clipboard_file(Editor& ed) {

@@ -124,7 +124,19 @@ void HeadlessPlatform::wait_for_input() {
 
 std::string HeadlessPlatform::screen_row(int row) const {
     std::string out;
-    for (int c = 0; c < SCREEN_COLS; ++c) append_utf8(out, code_page_to_unicode(text.at(row, c).ch, code_page_));
+    for (int c = 0; c < SCREEN_COLS; ++c) {
+        // A UTF-8 document's cell shows its Unicode glyph (a wide one fills
+        // the cell after it too), every other cell its byte's code page glyph.
+        const CellGlyph& g = text.glyph(row, c);
+        if (g.cp == WIDE_TAIL) continue;
+        if (g.cp == 0) {
+            append_utf8(out, code_page_to_unicode(text.at(row, c).ch, code_page_));
+            continue;
+        }
+        append_utf8(out, g.cp);
+        for (char32_t m : g.marks)
+            if (m) append_utf8(out, m);
+    }
     return out;
 }
 

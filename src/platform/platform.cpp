@@ -2,12 +2,15 @@
 // services and the ordered input queue.
 #include "platform/platform.h"
 
+#include "platform/code_page.h"
+
 namespace tdx {
 
 void Platform::set_video_mode(std::uint8_t mode) {
     video_mode_ = mode;
     text_rows_ = 25;
     for (Cell& c : text.cells) c = Cell{' ', 0x07};
+    text.glyphs.fill(CellGlyph{});
     graphics.bytes.fill(0);
     clamp_mouse();
 }
@@ -25,20 +28,25 @@ void Platform::scroll_rect(int top, int left, int bottom, int right, int lines, 
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     const Cell blank{' ', fill_attr};
+    // The Unicode glyphs of the cells move with them.
     if (lines == 0 || lines >= height || -lines >= height) {
         for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) text.at(r, c) = blank;
+            for (int c = left; c <= right; ++c) text.at(r, c) = blank, text.glyph(r, c) = CellGlyph{};
         return;
     }
     if (lines > 0) {
         for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c)
+            for (int c = left; c <= right; ++c) {
                 text.at(r, c) = r + lines <= bottom ? text.at(r + lines, c) : blank;
+                text.glyph(r, c) = r + lines <= bottom ? text.glyph(r + lines, c) : CellGlyph{};
+            }
     } else {
         const int down = -lines;
         for (int r = bottom; r >= top; --r)
-            for (int c = left; c <= right; ++c)
+            for (int c = left; c <= right; ++c) {
                 text.at(r, c) = r - down >= top ? text.at(r - down, c) : blank;
+                text.glyph(r, c) = r - down >= top ? text.glyph(r - down, c) : CellGlyph{};
+            }
     }
 }
 
@@ -100,9 +108,23 @@ bool Platform::paste_waiting() {
     return true;
 }
 
-std::string Platform::take_paste() {
+std::string Platform::take_paste(bool utf8) {
     if (!paste_waiting()) return {};
-    std::string text = std::move(queue_.front().text);
+    InputEvent& e = queue_.front();
+    std::string text;
+    if (!utf8) {
+        text = std::move(e.text);
+    } else if (!e.utf8_text.empty()) {
+        text = std::move(e.utf8_text);
+    } else {
+        // Only the code page form came: its characters in UTF-8.
+        const int cp = code_page();
+        for (char c : e.text) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (b < 0x80) text.push_back(c);
+            else append_utf8(text, code_page_to_unicode(b, cp));
+        }
+    }
     pop_head();
     return text;
 }

@@ -35,11 +35,26 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// The text memory: 80 columns by up to 50 rows, row-major.
+// A cell's Unicode glyph, beside its byte: where a UTF-8 document's character
+// stands in the cell, its code point and up to three combining marks drawn
+// with it (cp 0: the cell shows the code page glyph of its byte, as always).
+// WIDE_TAIL is the right half of the wide character in the cell before.
+constexpr char32_t WIDE_TAIL = 0xFFFFFFFF;
+struct CellGlyph {
+    char32_t cp = 0;
+    std::array<char32_t, 3> marks{};
+    bool operator==(const CellGlyph&) const = default;
+};
+
+// The text memory: 80 columns by up to 50 rows, row-major, and the side table
+// of Unicode glyphs (all 0 but in the rows of a UTF-8 document).
 struct TextMemory {
     std::array<Cell, SCREEN_COLS * MAX_SCREEN_ROWS> cells{};
+    std::array<CellGlyph, SCREEN_COLS * MAX_SCREEN_ROWS> glyphs{};
     Cell& at(int row, int col) { return cells[row * SCREEN_COLS + col]; }
     const Cell& at(int row, int col) const { return cells[row * SCREEN_COLS + col]; }
+    CellGlyph& glyph(int row, int col) { return glyphs[row * SCREEN_COLS + col]; }
+    const CellGlyph& glyph(int row, int col) const { return glyphs[row * SCREEN_COLS + col]; }
 };
 
 // The 640 x 200 one-bit graphics memory, 80 bytes per pixel row, bit 7 leftmost.
@@ -60,6 +75,10 @@ enum class AdapterClass : std::uint8_t { Mono = 0, Cga = 1, Mcga = 2, Ega = 3, V
 struct KeyEvent {
     std::uint8_t scan = 0;
     std::uint8_t ch = 0;
+    // A typed character that is not ASCII: its code point (0 otherwise). `ch`
+    // holds its code page byte, or 0 (with scan 0) when the code page lacks
+    // it: only a UTF-8 document takes such a key; everything else ignores it.
+    char32_t cp = 0;
     bool operator==(const KeyEvent&) const = default;
 };
 
@@ -101,6 +120,9 @@ struct InputEvent {
     std::int8_t wheel = 0;
     MouseState mouse{};
     std::string text;
+    // A paste as UTF-8, every character kept (CR LF breaks, the same controls
+    // dropped), for a UTF-8 document; empty: `text` says it in the code page.
+    std::string utf8_text;
 
     static InputEvent make_key(KeyEvent k, std::uint8_t modifiers = 0) {
         InputEvent e;
@@ -127,10 +149,11 @@ struct InputEvent {
         e.wheel = static_cast<std::int8_t>(notch < 0 ? -1 : 1);
         return e;
     }
-    static InputEvent make_paste(std::string text) {
+    static InputEvent make_paste(std::string text, std::string utf8_text = {}) {
         InputEvent e;
         e.kind = Kind::Paste;
         e.text = std::move(text);
+        e.utf8_text = std::move(utf8_text);
         return e;
     }
 };
@@ -221,7 +244,8 @@ public:
     // any hold of Alt: it carries no modifiers, and a terminal that reports
     // Alt's press may have lost its release to a focus change.
     bool paste_waiting();
-    std::string take_paste();
+    // The paste's text in the code page, or (`utf8`) as UTF-8 for a UTF-8 document.
+    std::string take_paste(bool utf8 = false);
 
     // ---- mouse -------------------------------------------------------------
     virtual bool mouse_present() const = 0;

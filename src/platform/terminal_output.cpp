@@ -1,6 +1,7 @@
 // The terminal output encoder: frame differences as escape sequences.
 #include "platform/terminal_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -305,7 +306,7 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
                 for (int c = from_col; c < col && again; ++c) {
                     const Cell& cell = text.at(row, c);
                     again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1 &&
-                            glyph_of(cell).dec == shifted_in_;
+                            glyph_of(cell).dec == shifted_in_ && text.glyph(row, c).cp == 0;
                 }
                 if (again) {
                     for (int c = from_col; c < col; ++c) {
@@ -529,12 +530,16 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
         out += '\n';  // at the region's bottom: its rows move up one
         for (int row = best_top; row < best_bottom; ++row)
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row + 1, c);
+        for (int row = best_top; row < best_bottom; ++row)  // the Unicode glyphs move with their cells
+            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row + 1, c);
         stale_rows[std::size_t(best_bottom)] = true;
     } else {
         move_to(out, text, best_top, 0);
         out += "\x1bM";  // at the region's top: its rows move down one
         for (int row = best_bottom; row > best_top; --row)
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row - 1, c);
+        for (int row = best_bottom; row > best_top; --row)
+            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row - 1, c);
         stale_rows[std::size_t(best_top)] = true;
     }
     out += "\x1b[r";
@@ -628,8 +633,15 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         current_ = Rendition{};
         cur_row_ = cur_col_ = -1;
     }
+    // Rows holding Unicode glyphs (a UTF-8 document's) are compared cell by
+    // cell with their glyphs, and never shifted sideways (a shift could split
+    // a wide character); a scroll moves the glyphs with their rows.
     std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
     if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
+    std::array<bool, MAX_SCREEN_ROWS> unicode_row{};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < SCREEN_COLS && !unicode_row[std::size_t(r)]; ++c)
+            unicode_row[std::size_t(r)] = text.glyph(r, c).cp != 0 || shown_.glyph(r, c).cp != 0;
     // Which cells to write: shifted rows first, so that what is left to write
     // is known before any cell goes out.
     // (Only the rows marked in row_pending have their cells filled in and read.)
@@ -638,18 +650,28 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
         // Most frames change a row or two: the others are passed over whole.
-        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r)) continue;
+        const bool unicode = unicode_row[std::size_t(r)];
+        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) && !unicode) continue;
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);
-        else if (!full) shift_row_if_cheaper(body, text, r, stale);
+        else if (!full && !unicode) shift_row_if_cheaper(body, text, r, stale);
         bool any = false;
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = text.at(r, c);
-            bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c));
+            bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c)) ||
+                         (unicode && !(text.glyph(r, c) == shown_.glyph(r, c)));
             // A cleared screen already shows blanks in the default rendition.
             if (full && rendition_of_[cell.attr] == Rendition{} && blank(cell)) write = false;
             pending[std::size_t(r)][std::size_t(c)] = write;
             any = any || write;
+        }
+        if (unicode) {
+            // The two cells of a wide character, shown or to show, are written together.
+            for (int c = 1; c < SCREEN_COLS; ++c) {
+                if (text.glyph(r, c).cp != WIDE_TAIL && shown_.glyph(r, c).cp != WIDE_TAIL) continue;
+                auto& p = pending[std::size_t(r)];
+                if (p[std::size_t(c)] || p[std::size_t(c - 1)]) p[std::size_t(c)] = p[std::size_t(c - 1)] = true;
+            }
         }
         row_pending[std::size_t(r)] = any;
         changed_rows += any;
@@ -695,9 +717,24 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
                     continue;
                 }
                 pending_row[std::size_t(c)] = false;
+                // A UTF-8 document's cell: its Unicode glyph where the terminal
+                // takes UTF-8 (the right half of a wide one came with its left).
+                const CellGlyph& unicode = text.glyph(r, c);
+                const bool draw_unicode = unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr];
+                if (draw_unicode && unicode.cp == WIDE_TAIL) continue;
                 move_to(body, text, r, c);
                 set_rendition(body, want);
-                put_glyph(body, cell);
+                if (draw_unicode) {
+                    append_utf8(body, unicode.cp);
+                    for (char32_t m : unicode.marks)
+                        if (m) append_utf8(body, m);
+                    if (c + 1 < SCREEN_COLS && text.glyph(r, c + 1).cp == WIDE_TAIL) {
+                        pending_row[std::size_t(c + 1)] = false;
+                        ++cur_col_;
+                    }
+                } else {
+                    put_glyph(body, cell);
+                }
                 // After the last column the cursor's place differs between terminals.
                 if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
             }
@@ -754,6 +791,7 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         write_cells(false);
     }
     std::memcpy(&shown_.at(0, 0), &text.at(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(Cell));
+    std::copy_n(text.glyphs.begin(), std::size_t(rows) * SCREEN_COLS, shown_.glyphs.begin());
     shown_rows_ = rows;
     valid_ = true;
 

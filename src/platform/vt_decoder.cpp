@@ -366,15 +366,21 @@ void VtDecoder::char_key(char32_t cp, Mods mods, std::vector<InputEvent>& out) {
         return;
     }
     int byte = ascii ? int(cp) : unicode_to_code_page(cp, config_.code_page);
-    // Glyphs of the control codes are not typed as control codes: that would
-    // run commands.
+    // Typed text carries no Shift flag of its own: the flag would outlive the key.
+    if (!config_.kitty_keyboard) mods.shift = false;
+    if (!ascii && cp >= 0xA0) {
+        // Glyphs of the control codes are not typed as control codes (that
+        // would run commands): a character the code page lacks, or has only
+        // as a control code's glyph, comes with its code point alone, for a
+        // UTF-8 document to take (the editor beeps elsewhere).
+        emit_key(KeyEvent{0, std::uint8_t(byte < 0x20 ? 0 : byte), cp}, mods, out);
+        return;
+    }
     if (byte < 0x20) {
         ++rejected_chars_;
         return;
     }
-    // Typed text carries no Shift flag of its own: the flag would outlive the key.
-    if (!config_.kitty_keyboard) mods.shift = false;
-    emit_key(KeyEvent{ascii ? k.scan : std::uint8_t(0), std::uint8_t(byte)}, mods, out);
+    emit_key(KeyEvent{ascii ? k.scan : std::uint8_t(0), std::uint8_t(byte), ascii ? char32_t(0) : cp}, mods, out);
 }
 
 // ---- escape sequences -------------------------------------------------------
@@ -750,6 +756,7 @@ void VtDecoder::x10_mouse(std::vector<InputEvent>& out) {
 
 void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
     std::string text;
+    std::string utf8;  // the same text with every character, for a UTF-8 document
     text.reserve(paste_.size());
     bool rejected = false;
     const std::size_t n = paste_.size();
@@ -761,8 +768,10 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
                 // CR LF, LF and CR are each one line break: the editor's CR LF.
                 if (b == '\r' && i < n && paste_[i] == '\n') ++i;
                 text += "\r\n";
+                utf8 += "\r\n";
             } else if (b == '\t' || b == 0x0C || (b >= 0x20 && b < 0x7F)) {
                 text.push_back(char(b));  // text, tabs and page breaks
+                utf8.push_back(char(b));
             }
             // Other control bytes would act as commands if typed: dropped.
             continue;
@@ -771,6 +780,7 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
             ++i;
             const char32_t narrow = config_.charset.high[b - 0x80];
             const int byte = narrow ? unicode_to_code_page(narrow, config_.code_page) : -1;
+            if (narrow >= 0xA0) append_utf8(utf8, narrow);
             if (byte >= 0x20)
                 text.push_back(char(byte));
             else
@@ -794,6 +804,7 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
             i = need < 0 ? j : i + 1;  // a broken character: dropped
             continue;
         }
+        if (cp >= 0xA0) utf8.append(paste_, i, j - i);
         i = j;
         const int byte = unicode_to_code_page(cp, config_.code_page);
         if (byte >= 0x20)
@@ -812,7 +823,7 @@ void VtDecoder::finish_paste(std::vector<InputEvent>& out) {
         left_alt_ = right_alt_ = false;
         reported_flags_ = tracked_flags();
     }
-    if (!text.empty()) out.push_back(InputEvent::make_paste(std::move(text)));
+    if (!text.empty() || !utf8.empty()) out.push_back(InputEvent::make_paste(std::move(text), std::move(utf8)));
 }
 
 // ---- shift flags --------------------------------------------------------------

@@ -34,6 +34,12 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
     *length = 1;
     if (q == doc.text_end) return col + 1;
     const std::uint8_t b = store.byte_at(q);
+    if (b > SPACE && doc.utf8) {
+        // A letter with its combining marks is one character, wide ones two cells.
+        const TextChar c = store.char_at(q);
+        *length = c.length;
+        return col + c.cells;
+    }
     if (b >= SPACE) return col + 1;
     if (const int lb = line_break_length(store, q)) {
         *length = lb;
@@ -76,13 +82,21 @@ namespace {
 // is known (`lf`: an LF document).
 inline int break_in_memory(const std::uint8_t* b, bool lf) { return line_break_of(b[0], b[1], lf); }
 
-// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH units,
-// a line break's second byte, and as many absorbed blanks and a line break.
-constexpr TextPos ROW_REACH = 2 * MAX_WRAP_WIDTH + 16;
+// Bytes a row can look at from its start: at most MAX_WRAP_WIDTH characters
+// of up to MAX_CHAR_BYTES bytes (a UTF-8 letter and its marks), a line break's
+// second byte, and as many absorbed blanks and a line break.
+constexpr TextPos ROW_REACH = (MAX_CHAR_BYTES + 2) * MAX_WRAP_WIDTH + 32;
+
+// The character at b in a row's memory whose first byte is above the blank:
+// in a UTF-8 document (`utf8`) a letter with its marks, else one byte of one cell.
+inline TextChar char_in_memory(const std::uint8_t* b, bool utf8) {
+    if (!utf8 || (b[0] < 0x80 && b[1] < 0x80)) return TextChar{};
+    return utf8_char_at(b, MAX_CHAR_BYTES);
+}
 
 // The rule over plain memory, for a row whose reach lies in one stretch of
 // the arena before the end mark: the same steps as next_row_start_by_bytes.
-TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params, bool lf) {
+TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowParams& params, bool lf, bool utf8) {
     const int width = std::min<int>(params.wrap_width, MAX_WRAP_WIDTH);
     const int tab_width = safe_tab_width(params.tab_width);
     int col = 0;
@@ -91,7 +105,9 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
         std::size_t length = 1;
         const std::uint8_t c = b[q];
         if (c > SPACE) {
-            col += 1;
+            const TextChar t = char_in_memory(b + q, utf8);
+            col += t.cells;
+            length = std::size_t(t.length);
         } else if (c == SPACE) {
             candidate = q;
             col += 1;
@@ -123,8 +139,11 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     int cells = 0;
     for (std::size_t q = 0; q < next;) {
         const std::uint8_t c = b[q];
-        if (c >= SPACE) {
+        if (c == SPACE) {
             cells += 1, q += 1;
+        } else if (c > SPACE) {
+            const TextChar t = char_in_memory(b + q, utf8);
+            cells += t.cells, q += std::size_t(t.length);
         } else if (const int lb = break_in_memory(b + q, lf)) {
             cells += 1, q += std::size_t(lb);
         } else if (c == TAB) {
@@ -155,7 +174,7 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
     if (p < doc.text_end && doc.text_end - p > ROW_REACH && store.byte_at(p) != FORM_FEED) {
         const TextArena& a = store.arena;
         const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
-        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks);
+        if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks, doc.utf8);
     }
     return next_row_start_by_bytes(store, doc, p, params);
 }
@@ -182,7 +201,13 @@ TextPos next_row_start_by_bytes(const TextStore& store, const Document& doc, Tex
         } else {
             const std::uint8_t b = store.byte_at(q);
             if (b > SPACE) {
-                col += 1;
+                if (doc.utf8) {
+                    const TextChar t = store.char_at(q);
+                    col += t.cells;
+                    length = TextPos(t.length);
+                } else {
+                    col += 1;
+                }
             } else if (b == SPACE) {
                 candidate = q;
                 col += 1;

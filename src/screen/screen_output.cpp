@@ -7,6 +7,7 @@
 
 #include "screen/display_modes.h"
 #include "editor/editor.h"
+#include "platform/code_page.h"
 
 namespace tdx {
 
@@ -168,6 +169,45 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
     // The retrace wait of the flicker setting has nothing to wait for here.
     ed.platform.text.at(pos.row, pos.col) = Cell{ch, role_attribute(ed, role)};
+    ed.platform.text.glyph(pos.row, pos.col) = CellGlyph{};
+}
+
+int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(name.data());
+    bool multibyte = false;
+    const bool utf8 = is_valid_utf8(std::span<const std::uint8_t>(b, name.size()), &multibyte) && multibyte;
+    int col = 0;
+    for (std::size_t i = 0; i < name.size() && col < max_cells;) {
+        const ScreenPos at{pos.row, std::uint8_t(pos.col + col)};
+        if (!utf8 || b[i] < 0x80) {
+            put_cell(ed, at, b[i++], role);
+            ++col;
+            continue;
+        }
+        // A letter of a UTF-8 name: its Unicode glyph (the code page's form, or
+        // '?', where Unicode cannot be drawn).
+        const int n = utf8_sequence_length(b + i, name.size() - i);
+        const char32_t cp = utf8_decode(b + i, n);
+        i += std::size_t(n);
+        const int cells = code_point_cells(cp);
+        if (cells == 0 || col + cells > max_cells) continue;  // (a mark alone, or no room)
+        const int fallback = unicode_to_code_page(cp, ed.platform.code_page());
+        const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
+        put_glyph_cell(ed, at, ch, role, CellGlyph{cp, {}}, false);
+        if (cells == 2)
+            put_glyph_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + col + 1)}, ch, role, CellGlyph{WIDE_TAIL, {}}, false);
+        col += cells;
+    }
+    return col;
+}
+
+void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse) {
+    put_cell(ed, pos, ch, role);
+    if (graphics_mode(ed) || !in_text_grid(ed, pos.row, pos.col)) return;
+    Cell& cell = ed.platform.text.at(pos.row, pos.col);
+    // Reverse video: the foreground and background colours change places.
+    if (reverse) cell.attr = std::uint8_t(((cell.attr & 0x07) << 4) | ((cell.attr >> 4) & 0x07));
+    ed.platform.text.glyph(pos.row, pos.col) = glyph;
 }
 
 void set_output_pos(Editor& ed, ScreenPos pos) { ed.screen.output_pos = pos; }

@@ -109,6 +109,13 @@ void clear_to_column_78(Editor& ed);
 void clear_screen(Editor& ed);
 // The single writer of cells; a cell outside the grid is ignored.
 void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role);
+// A cell of a UTF-8 document's row: the byte `ch` (what the cell shows where
+// Unicode cannot be drawn) with its Unicode glyph, in reverse video if asked.
+void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse);
+// Writes a file name from pos, at most max_cells cells; returns the cells
+// used. A name that is valid UTF-8 with letters beyond ASCII shows them as
+// their Unicode glyphs; any other name a byte a cell, in the code page.
+int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role);
 void hide_hw_cursor(Editor& ed);
 // which 0: divider row; 1: bottom row; 2: text rows of the current window.
 int layout_row(const Editor& ed, int which);

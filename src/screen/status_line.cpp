@@ -64,10 +64,9 @@ void draw_status_line(Editor& ed, int window) {
     ed.screen.large_cell = false;
     put_text(ed, row, 0, std::string{'(', char('0' + window), ')', ' '});
     // The name field ends at column 16; a longer name is cut there.
-    const std::string_view name(d.file_name);
-    put_text(ed, row, NAME_COL, name.substr(0, NAME_LAST_COL - NAME_COL + 1));
-    put_blanks(ed, row, NAME_COL + int(std::min<std::size_t>(name.size(), NAME_LAST_COL - NAME_COL + 1)),
-               NAME_LAST_COL);
+    const int used = put_file_name(ed, ScreenPos{std::uint8_t(row), std::uint8_t(NAME_COL)}, d.file_name,
+                                   NAME_LAST_COL - NAME_COL + 1, ColorRole::Status);
+    put_blanks(ed, row, NAME_COL + used, NAME_LAST_COL);
     if (window != ed.text.current_doc) {
         put_blanks(ed, row, SIZE_COL, SCREEN_COLS - 1);
         return;

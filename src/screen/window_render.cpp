@@ -10,6 +10,7 @@
 #include "screen/screen_output.h"
 #include "screen/split_screen.h"
 #include "editor/editor.h"
+#include "platform/code_page.h"
 
 namespace tdx {
 
@@ -106,6 +107,38 @@ int window_offset(const Editor& ed) {
     return ed.window.split_screen && ed.text.current_doc == 2 ? layout_row(ed, 0) : 0;
 }
 
+namespace {
+
+// The glyph of a UTF-8 document's character of `len` bytes at q: its letter
+// and the combining marks after it (a mark with no letter sits on a dotted circle).
+CellGlyph char_glyph(const TextStore& s, TextPos q, int len) {
+    std::uint8_t b[MAX_CHAR_BYTES];
+    len = std::min(len, MAX_CHAR_BYTES);
+    for (int i = 0; i < len; ++i) b[i] = s.byte_at(q + TextPos(i));
+    CellGlyph glyph;
+    int i = 1;
+    if (b[0] < 0x80) {
+        glyph.cp = b[0];
+    } else {
+        i = std::max(1, utf8_sequence_length(b, std::size_t(len)));
+        glyph.cp = utf8_decode(b, i);
+    }
+    std::size_t m = 0;
+    if (code_point_cells(glyph.cp) == 0) {
+        glyph.marks[m++] = glyph.cp;
+        glyph.cp = 0x25CC;
+    }
+    while (i < len && m < glyph.marks.size()) {
+        const int n = utf8_sequence_length(b + i, std::size_t(len - i));
+        if (n == 0) break;
+        glyph.marks[m++] = utf8_decode(b + i, n);
+        i += n;
+    }
+    return glyph;
+}
+
+}  // namespace
+
 void draw_row(Editor& ed, int n) {
     Document& d = ed.doc();
     if (n < 1 || n + 1 >= ROW_START_ENTRIES) return;
@@ -146,6 +179,42 @@ void draw_row(Editor& ed, int n) {
         ++text_col;
     };
 
+    // A UTF-8 document's character (a letter with its marks, or an invalid
+    // byte) of `len` bytes at q, `width` cells wide.
+    const int code_page = ed.platform.code_page();
+    auto draw_utf8_char = [&](TextPos q, int len, int width, bool selected, bool cursor_unit) {
+        const bool lit = selected || cursor_unit;
+        const ColorRole role = lit ? ColorRole::Highlight : ColorRole::Text;
+        const std::uint8_t first = s.byte_at(q);
+        if (first >= 0x80 && len == 1) {
+            // No valid sequence: the byte's code page glyph in reverse video.
+            if (skip > 0) --skip;
+            else if (drawn < cells) put_glyph_cell(ed, cell_at(screen_row, g.first_col + drawn++), first, role, CellGlyph{}, true);
+            ++text_col;
+            return;
+        }
+        const CellGlyph glyph = char_glyph(s, q, len);
+        // Where Unicode cannot be drawn the cell shows the code page's form of
+        // the letter, or a '?'.
+        const int fallback = glyph.cp < 0x80 ? int(glyph.cp) : unicode_to_code_page(glyph.cp, code_page);
+        const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
+        if (width == 2 && (skip == 1 || (skip == 0 && drawn + 1 >= cells))) {
+            // Half of a wide character at the window's edge: blanks instead.
+            for (int k = 0; k < 2; ++k) emit(' ', selected, cursor_unit, true);
+            return;
+        }
+        for (int k = 0; k < width; ++k) {
+            if (skip > 0) {
+                --skip;
+            } else if (drawn < cells) {
+                CellGlyph part = glyph;
+                if (k > 0) part = CellGlyph{WIDE_TAIL, {}};
+                put_glyph_cell(ed, cell_at(screen_row, g.first_col + drawn++), ch, role, part, false);
+            }
+            ++text_col;
+        }
+    };
+
     for (TextPos q = start; q < stop && drawn < cells;) {
         int len = 1;
         const int next_col = advance_column(s, d, q, text_col, tab_width, &len);
@@ -156,7 +225,9 @@ void draw_row(Editor& ed, int n) {
             emit(END_MARK_GLYPH, selected, at_cursor && covers_wanted, false);
         } else {
             const std::uint8_t b = s.byte_at(q);
-            if (b >= 0x20) {
+            if (d.utf8 && b > 0x20 && (b >= 0x80 || len > 1)) {
+                draw_utf8_char(q, len, next_col - text_col, selected, at_cursor && covers_wanted);
+            } else if (b >= 0x20) {
                 emit(b, selected, at_cursor && covers_wanted, false);
             } else if (line_break_length(s, q)) {
                 emit(ed.settings.paragraph_mark, selected, at_cursor && covers_wanted, false);

@@ -62,8 +62,26 @@ Next movement_key(Editor& ed, std::uint8_t scan_code) {
     return Next::MainLoop;
 }
 
+// A typed character that is not ASCII: a UTF-8 document takes it as its
+// UTF-8 bytes; a code-page document as its code page byte, and one the code
+// page lacks is refused with a beep.
+Next typed_non_ascii(Editor& ed, const Key& k) {
+    cancel_selection(ed);
+    if (ed.doc().utf8) {
+        ed.loop.typing = true;
+        return type_code_point(ed, k.cp);
+    }
+    if (k.extended) {
+        if (!ed.platform.beeps_silenced) ed.platform.sound_beep();
+        return Next::MainLoop;
+    }
+    ed.loop.typing = true;
+    return type_char(ed, k.code);
+}
+
 Next dispatch_character(Editor& ed, const Key& k) {
     const std::uint8_t c = k.code;
+    if (k.cp != 0) return typed_non_ascii(ed, k);
     if (c >= 0x20) {
         cancel_selection(ed);
         ed.loop.typing = true;
@@ -104,6 +122,7 @@ Next dispatch_character(Editor& ed, const Key& k) {
 
 Next dispatch_extended(Editor& ed, const Key& k) {
     const std::uint8_t code = k.code;
+    if (k.cp != 0) return typed_non_ascii(ed, k);
     const std::uint8_t f = shift_flags(ed);
     if (code < 0x3B) return Next::MainLoop;
     // F1 to F10, and F1 to F10 with Shift, Ctrl or Alt.
@@ -180,7 +199,7 @@ Next poll(Editor& ed) {
             if (ed.loop.alt_down && !p.paste_waiting()) return run_menu_mode(ed);
             continue;
         }
-        if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste());
+        if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste(ed.doc().utf8));
         if (p.key_waiting()) return dispatch_key(ed);
         idle_pass(ed);
         // Nothing the idle pass shows changes before the blink's next step

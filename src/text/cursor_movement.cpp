@@ -31,7 +31,7 @@ void go_to_row_end(Editor& ed, int row) {
 void move_right(Editor& ed) {
     Document& d = ed.doc();
     if (d.cursor >= d.text_end) return;
-    d.cursor += std::max<TextPos>(1, TextPos(line_break_length(ed.text, d.cursor)));
+    d.cursor += TextPos(ed.text.char_length(d.cursor));
     update_selection(ed);
     keep_cursor_visible(ed);
 }
@@ -45,7 +45,7 @@ void move_left(Editor& ed) {
         return;
     }
     if (d.cursor <= d.text_start) return;
-    d.cursor -= std::max<TextPos>(1, TextPos(line_break_before(ed.text, d.text_start, d.cursor)));
+    d.cursor -= TextPos(ed.text.char_length_before(d.text_start, d.cursor));
     if (d.cursor < d.row_start[1]) bring_cursor_row_to_top(ed);
     locate_cursor(ed);
 }

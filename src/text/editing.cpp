@@ -71,20 +71,44 @@ bool insert_at_cursor(Editor& ed, std::uint8_t b, int r) {
 
 }  // namespace
 
-Next type_char(Editor& ed, std::uint8_t b) {
+Next type_char(Editor& ed, std::uint8_t b) { return type_bytes(ed, std::span<const std::uint8_t>(&b, 1)); }
+
+Next type_bytes(Editor& ed, std::span<const std::uint8_t> bytes) {
     Document& d = ed.doc();
+    if (bytes.empty()) return Next::MainLoop;
     const int r = cursor_row(ed);
     // A line break and the end mark are never overwritten: typing there inserts.
+    // Overtype replaces one whole character with the typed one.
     const bool overwrite = ed.edit.overtype && d.cursor != d.text_end && !line_break_length(ed.text, d.cursor);
-    if (overwrite) {
-        ed.text.arena.set_byte(d.cursor, b);
-        ++d.cursor;
-    } else if (!insert_at_cursor(ed, b, r)) {
-        return out_of_memory(ed);
+    const int replaced = overwrite ? ed.text.char_length(d.cursor) : 0;
+    if (overwrite && replaced == int(bytes.size())) {
+        for (std::uint8_t b : bytes) ed.text.arena.set_byte(d.cursor++, b);
+    } else {
+        if (bytes.size() == 1) {
+            if (!insert_at_cursor(ed, bytes[0], r)) return out_of_memory(ed);
+        } else {
+            if (!ed.text.insert_block(bytes)) return out_of_memory(ed);
+            shift_rows_below(ed, r, std::int64_t(bytes.size()));
+        }
+        if (replaced > 0) {
+            // The replaced character goes after the typed one is in, so that a
+            // full arena loses nothing.
+            for (int i = 0; i < replaced; ++i) {
+                ++d.cursor;
+                ed.text.delete_byte_before_cursor();
+            }
+            shift_rows_below(ed, r, -replaced);
+        }
     }
     mark_changed(ed);
     relayout_after_edit(ed, r);
     return Next::MainLoop;
+}
+
+Next type_code_point(Editor& ed, char32_t cp) {
+    std::uint8_t bytes[4];
+    const int n = utf8_encode(cp, bytes);
+    return type_bytes(ed, std::span<const std::uint8_t>(bytes, std::size_t(n)));
 }
 
 Next insert_line_break(Editor& ed) {
@@ -114,7 +138,7 @@ Next delete_before(Editor& ed) {
     Document& d = ed.doc();
     if (d.cursor <= d.text_start) return Next::MainLoop;
     cursor_row(ed);
-    const int count = std::max(1, line_break_before(ed.text, d.text_start, d.cursor));
+    const int count = std::max(1, ed.text.char_length_before(d.text_start, d.cursor));
     // The row of the removed bytes: with the cursor at the start of a row they
     // end the row above (row 0 when that is the row above the window), and the
     // cursor's row start moves with the text after them.
@@ -130,7 +154,7 @@ Next delete_at(Editor& ed) {
     Document& d = ed.doc();
     if (d.cursor >= d.text_end) return Next::MainLoop;
     const int r = cursor_row(ed);
-    const int count = std::max(1, line_break_length(ed.text, d.cursor));
+    const int count = ed.text.char_length(d.cursor);
     for (int i = 0; i < count; ++i) {
         ++d.cursor;
         ed.text.delete_byte_before_cursor();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tdx {
 
@@ -26,6 +27,11 @@ void report_no_room(Editor& ed);
 
 // Each returns the loop entry that follows (RefreshAndLoop after "Out of memory.").
 Next type_char(Editor& ed, std::uint8_t b);
+// Types one character of the given bytes (a UTF-8 sequence in a UTF-8
+// document); overtype replaces the whole character at the cursor.
+Next type_bytes(Editor& ed, std::span<const std::uint8_t> bytes);
+// Types a character by its code point, as its UTF-8 bytes (UTF-8 documents).
+Next type_code_point(Editor& ed, char32_t cp);
 Next insert_line_break(Editor& ed);
 Next delete_before(Editor& ed);
 Next delete_at(Editor& ed);

@@ -50,8 +50,9 @@ void update_selection(Editor& ed) {
     const Document& d = ed.doc();
     s.sel_start = std::min(d.cursor, s.sel_anchor);
     s.sel_end = std::max(d.cursor, s.sel_anchor);
-    // A line break is never split: a range ending on its first byte takes both.
-    if (s.sel_end < d.text_end) s.sel_end += TextPos(std::max(0, ed.text.line_break_length(s.sel_end) - 1));
+    // A character (a line break, a UTF-8 sequence) is never split: a range
+    // ending on its first byte takes all of it.
+    if (s.sel_end < d.text_end) s.sel_end += TextPos(ed.text.char_length(s.sel_end) - 1);
 
     int first = ed.window.prev_cursor_cell.row;
     int last = ed.window.cursor_cell.row;
@@ -68,7 +69,7 @@ void select_char_at_cursor(Editor& ed) {
     s.sel_anchor = d.cursor;
     s.sel_start = d.cursor;
     s.sel_end = d.cursor;
-    if (d.cursor < d.text_end) s.sel_end += TextPos(std::max(0, ed.text.line_break_length(d.cursor) - 1));
+    if (d.cursor < d.text_end) s.sel_end += TextPos(ed.text.char_length(d.cursor) - 1);
 }
 
 void cancel_selection(Editor& ed) {

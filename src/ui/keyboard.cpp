@@ -29,6 +29,7 @@ void take_shift_change(Editor& ed) {
 Key classify_key(KeyEvent k) {
     Key key;
     key.scan = k.scan;
+    key.cp = k.cp;
     if (k.ch == 0 || (k.ch == 0xE0 && k.scan != 0)) {
         key.extended = true;
         key.code = k.scan;
@@ -171,13 +172,14 @@ void wait_alt_release(Editor& ed) {
 
 Key repeat_filter(Editor& ed, Key k) {
     for (;;) {
-        if (!k.extended || k.mouse) return k;
+        // (A character the code page lacks is typed text, never filtered.)
+        if (!k.extended || k.mouse || k.cp) return k;
         const bool same = k.code == ed.loop.last_repeat_key;
         ed.loop.last_repeat_key = k.code;
         if (!same || !key_waiting(ed) || ed.platform.paste_waiting()) return k;
         // A repeat that piled up while more keys wait: drop it for the next one.
         k = read_key(ed);
-        if (!k.extended) {
+        if (!k.extended || k.cp) {
             ed.loop.last_repeat_key = NO_REPEAT_KEY;
             return k;
         }

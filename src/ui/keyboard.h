@@ -20,6 +20,7 @@ struct Key {
     std::uint8_t scan = 0;     // the scan code, also for characters
     bool mouse = false;        // a mouse-button change (code 0, extended)
     bool paste = false;        // a paste waits (only from the readers that take text)
+    char32_t cp = 0;           // a typed non-ASCII character's code point (see KeyEvent)
     bool operator==(const Key&) const = default;
 };
 

@@ -54,5 +54,35 @@ TEST(LinuxTextE2e, AnLfFileShowsItsLinesAndEnterInsertsLf) {
     EXPECT_EQ(read_bytes(s.dir() + "/lf.txt"), "first line\ninserted\nsecond line\n\nfourth\n");
 }
 
+// A UTF-8 LF file: its letters show as cat shows them (wide ones in two
+// columns), typed é and → go in as their UTF-8 bytes, and the saved file
+// differs from the original only by them.
+TEST(LinuxTextE2e, AUtf8FileShowsItsLettersAndTakesTypedCharacters) {
+    ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
+    const std::string original = "caf\xc3\xa9 na\xc3\xafve \xe2\x80\x94 \xe4\xb8\xad\xe6\x96\x87 ok\nsecond \xe2\x86\x92 line\n";
+    TmuxSession s("printf 'caf\\303\\251 na\\303\\257ve \\342\\200\\224 \\344\\270\\255\\346\\226\\207 ok\\n"
+                  "second \\342\\206\\222 line\\n' > u.txt; '" +
+                  BINARY + "' -n u.txt; echo \"EDITOR-EXIT=$?\"");
+    ASSERT_TRUE(s.wait_for_text("second")) << s.capture();
+    const std::vector<std::string> rows = lines_of(s.capture());
+    ASSERT_GE(rows.size(), 4u) << s.capture();
+    EXPECT_EQ(rows[1].substr(1, original.find('\n')), original.substr(0, original.find('\n'))) << s.capture();
+    EXPECT_EQ(rows[2].substr(1, 16), "second \xe2\x86\x92 line") << s.capture();
+    // Type é and → after the wide letters (End of the first line), then save.
+    s.send_keys({"End"});
+    s.send_text("\xc3\xa9\xe2\x86\x92");
+    ASSERT_TRUE(s.wait_for_text("\xe4\xb8\xad\xe6\x96\x87 ok\xc3\xa9\xe2\x86\x92")) << s.capture();
+    EXPECT_NE(s.capture().find("  23\xe2\x94\x82"), std::string::npos) << "the column: one a letter, two a wide one\n" << s.capture();
+    s.send_keys({"C-s"});
+    ASSERT_TRUE(s.wait_for_text("Save")) << s.capture();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_gone("Save As")) << s.capture();
+    s.send_keys({"C-x"});
+    ASSERT_TRUE(s.wait_for_text("EDITOR-EXIT=0")) << s.capture();
+    std::string expected = original;
+    expected.insert(original.find('\n'), "\xc3\xa9\xe2\x86\x92");
+    EXPECT_EQ(read_bytes(s.dir() + "/u.txt"), expected);
+}
+
 }  // namespace
 }  // namespace tdx::test

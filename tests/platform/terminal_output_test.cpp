@@ -489,6 +489,63 @@ TEST(TerminalOutput, GlyphsAreTheCodePages) {
     EXPECT_NE(enc850.render(t, 25, 50, 0).find("\xc3\xb8"), std::string::npos) << "ø in 850";
 }
 
+// A UTF-8 document's cells carry Unicode glyphs beside their bytes: the glyph
+// is sent (a wide one once, for both of its cells), and a cell whose glyph
+// alone changed is sent again.
+TEST(TerminalOutput, UnicodeGlyphsOfTheSideTable) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    enc.render(t, 25, 50, 0);
+    auto put = [&](int col, std::uint8_t ch, CellGlyph g) {
+        t.at(5, col).ch = ch;
+        t.glyph(5, col) = g;
+    };
+    put(10, 0x82, CellGlyph{U'\u00E9', {}});
+    put(11, '?', CellGlyph{U'\u4E2D', {}});
+    put(12, '?', CellGlyph{WIDE_TAIL, {}});
+    put(13, 'e', CellGlyph{U'e', {U'\u0301', 0, 0}});
+    put(14, 'x', CellGlyph{});
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[6;11H\xC3\xA9\xE4\xB8\xAD" "e\xCC\x81x");
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "") << "nothing changed, nothing sent";
+    put(10, 0x82, CellGlyph{U'\u00EA', {}});  // the same byte, another glyph
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[5D\xC3\xAA") << "five back: the wide character moved the cursor two";
+    // The wide character's right half goes: both cells are written again.
+    put(12, 'b', CellGlyph{});
+    const std::string out = enc.render(t, 25, 50, 0);
+    EXPECT_NE(out.find("\xE4\xB8\xAD" "b"), std::string::npos) << out;
+    // Back to code page cells: the glyphs are gone from the terminal too.
+    for (int c = 10; c <= 14; ++c) put(c, 'z', CellGlyph{});
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3Dzzzzz");
+}
+
+// Rows of Unicode glyphs scrolled by one row scroll in the terminal, their
+// glyphs with them: only the row that came free is written.
+TEST(TerminalOutput, UnicodeRowsScrollWithTheirGlyphs) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    auto fill = [&](int first_line) {
+        for (int r = 1; r <= 20; ++r) {
+            const int line = first_line + r;
+            for (int c = 0; c < 30; ++c) {
+                t.at(r, c).ch = std::uint8_t('a' + (line + c) % 26);
+                // Every other row holds accented letters (é and ê by the line).
+                t.glyph(r, c) = line % 2 ? CellGlyph{char32_t(0xE9 + line % 3), {}} : CellGlyph{};
+            }
+        }
+    };
+    fill(0);
+    enc.render(t, 25, 50, 0);
+    fill(1);
+    const std::string out = enc.render(t, 25, 50, 0);
+    EXPECT_NE(out.find("\x1b[2;21r"), std::string::npos) << "a scroll region over the rows";
+    EXPECT_LT(out.size(), 200u) << "only the row that came free, not the twenty";
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "") << "what the terminal shows is known, glyphs and all";
+    t.glyph(5, 3) = CellGlyph{U'\u00F1', {}};
+    EXPECT_NE(enc.render(t, 25, 50, 0).find("\xC3\xB1"), std::string::npos);
+}
+
 TEST(TerminalOutput, HardwareCursorOnlyOnTheGrid) {
     TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
     TextMemory t = blank_screen();

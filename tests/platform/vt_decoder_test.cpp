@@ -25,6 +25,10 @@ std::string show(const std::vector<InputEvent>& events) {
         case InputEvent::Kind::Key:
             std::snprintf(buf, sizeof buf, "%02X/%02X", e.key.scan, e.key.ch);
             s += buf;
+            if (e.key.ch == 0 && e.key.cp) {  // a character the code page lacks: its code point alone
+                std::snprintf(buf, sizeof buf, "U+%04X", unsigned(e.key.cp));
+                s += buf;
+            }
             if (e.flags) {
                 std::snprintf(buf, sizeof buf, "+%02X", e.flags);
                 s += buf;
@@ -260,11 +264,15 @@ TEST(VtDecoder, TypedCharactersBecomeCodePageBytes) {
     d.feed("\xc3\xa9\xc3\xbc\xe2\x96\x91\xce\xb2", 0, out);  // é ü ░ and β for ß
     EXPECT_EQ(show(out), "00/82 00/81 00/B0 00/E1");
     EXPECT_EQ(d.take_rejected_chars(), 0);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].key.cp, U'\u00E9') << "the code point comes along, for a UTF-8 document";
+    EXPECT_EQ(out[3].key.cp, U'\u03B2') << "the character typed, not the code page's alternate";
 
     out.clear();
     d.feed("\xe2\x82\xac\xe2\x98\xba", 0, out);  // € is not in 437; ☺ is a control code's glyph
-    EXPECT_EQ(show(out), "");
-    EXPECT_EQ(d.take_rejected_chars(), 2);
+    EXPECT_EQ(show(out), "00/00U+20AC 00/00U+263A") << "the code point alone, no control code";
+    EXPECT_EQ(d.take_rejected_chars(), 0) << "the editor decides: a code page document beeps";
+    EXPECT_EQ(decode("a\xc2\x85"), "1E/61") << "a C1 control is no character";
 
     DecoderConfig cp850;
     cp850.code_page = 850;
@@ -282,8 +290,8 @@ TEST(VtDecoder, TypedBytesOfATerminalNotInUtf8) {
     VtDecoder d(latin1);
     std::vector<InputEvent> out;
     d.feed("\xa4\x85", 0, out);  // ¤ is not in 437; 0x85 is no character
-    EXPECT_EQ(show(out), "");
-    EXPECT_EQ(d.take_rejected_chars(), 2);
+    EXPECT_EQ(show(out), "00/00U+00A4");
+    EXPECT_EQ(d.take_rejected_chars(), 1);
     EXPECT_EQ(decode("\x1b[200~caf\xe9\x1b[201~", latin1), "P'caf\\x82'");
 
     DecoderConfig ascii;
@@ -343,6 +351,15 @@ TEST(VtDecoder, BracketedPasteIsOneBlockOfText) {
     d.feed("1~", 2, out);
     EXPECT_EQ(show(out), "P'x'") << "split end marker";
     EXPECT_EQ(d.take_rejected_chars(), 1) << "one beep for the whole paste";
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].utf8_text, "\xe2\x82\xac\xe2\x82\xacx") << "the UTF-8 form keeps every character";
+
+    out.clear();
+    VtDecoder u;
+    u.feed("\x1b[200~\xc3\xa9\xce\xb2\n\x03\xc2\x85\xe2\x86\x92\x1b[201~", 0, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, "\x82\xe1\r\n") << "β as the code page's ß; → only a control code's glyph";
+    EXPECT_EQ(out[0].utf8_text, "\xc3\xa9\xce\xb2\r\n\xe2\x86\x92") << "controls, C1 ones too, dropped in both";
 }
 
 TEST(VtDecoder, QueryRepliesAreParsedNeverKeys) {
