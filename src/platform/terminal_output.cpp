@@ -458,6 +458,7 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
 namespace {
 
 static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
+static_assert(sizeof(CellGlyph) == 16, "glyphs are compared as bytes");
 
 bool rows_equal(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
     return std::memcmp(&a.at(row_a, 0), &b.at(row_b, 0), SCREEN_COLS * sizeof(Cell)) == 0;
@@ -638,10 +639,9 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     // a wide character); a scroll moves the glyphs with their rows.
     std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
     if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
-    std::array<bool, MAX_SCREEN_ROWS> unicode_row{};
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < SCREEN_COLS && !unicode_row[std::size_t(r)]; ++c)
-            unicode_row[std::size_t(r)] = text.glyph(r, c).cp != 0 || shown_.glyph(r, c).cp != 0;
+    auto glyph_rows_equal = [&](int r) {
+        return std::memcmp(&text.glyph(r, 0), &shown_.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph)) == 0;
+    };
     // Which cells to write: shifted rows first, so that what is left to write
     // is known before any cell goes out.
     // (Only the rows marked in row_pending have their cells filled in and read.)
@@ -650,8 +650,9 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
         // Most frames change a row or two: the others are passed over whole.
-        const bool unicode = unicode_row[std::size_t(r)];
-        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) && !unicode) continue;
+        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) && glyph_rows_equal(r)) continue;
+        bool unicode = false;
+        for (int c = 0; c < SCREEN_COLS && !unicode; ++c) unicode = text.glyph(r, c).cp != 0 || shown_.glyph(r, c).cp != 0;
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);
         else if (!full && !unicode) shift_row_if_cheaper(body, text, r, stale);
