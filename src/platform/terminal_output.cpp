@@ -698,10 +698,11 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
                 const Cell& cell = text.at(r, c);
                 const Rendition& want = rendition_of_[cell.attr];
                 if (only_current && !(want == now)) continue;
-                // The commonest case, a visible character at the cursor in the
-                // terminal's rendition, goes straight out (what the general
-                // path below would do, without its calls).
-                if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want) {
+                // The commonest case, a visible code-page character at the
+                // cursor in the terminal's rendition, goes straight out (what
+                // the general path below would do, without its calls).
+                if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want &&
+                    text.glyph(r, c).cp == 0) {
                     const Glyph& g = glyph_of(cell);
                     if (!g.blank && g.dec == shifted_in_) {
                         pending_row[std::size_t(c)] = false;
