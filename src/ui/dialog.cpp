@@ -264,7 +264,8 @@ void show_help(Editor& ed, std::uint16_t topic) {
         ed.dialog.help_viewer(ed, topic);
         return;
     }
-    message_box(ed, "Help is not available yet.");
+    // No help file was loaded (start-up installs the viewer with it).
+    message_box(ed, "TANDRIX.HLP not available.");
 }
 
 void open_help(Editor& ed) {

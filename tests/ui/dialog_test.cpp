@@ -164,10 +164,10 @@ TEST_F(StandardLoopTest, HelpOpensTheTopicAndRestartsTheDialog) {
     EXPECT_EQ(acted, "6 ");
 }
 
-TEST_F(StandardLoopTest, HelpWithoutAViewerSaysSoAndWithoutATopicDoesNothing) {
+TEST_F(StandardLoopTest, HelpWithoutAHelpFileSaysSoAndWithoutATopicDoesNothing) {
     ed.dialog.help_topic = 'S' << 8 | 'F';
     key(K_F1.scan);
-    check([&] { EXPECT_EQ(cells(4, 26, 51), "Help is not available yet."); });
+    check([&] { EXPECT_EQ(cells(4, 26, 51), "TANDRIX.HLP not available."); });
     key(K_ENTER.scan, K_ENTER.ch);  // closes the message box
     key(K_ESC.scan, K_ESC.ch);
     run_dialog_loop(ed, loop);
