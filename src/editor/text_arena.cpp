@@ -499,21 +499,8 @@ bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte) {
             ++i;
             continue;
         }
-        int len;
-        std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        else return false;
-        if (i + std::size_t(len) > n) return false;
-        if (b[i + 1] < lo || b[i + 1] > hi) return false;
-        for (int k = 2; k < len; ++k)
-            if ((b[i + std::size_t(k)] & 0xC0) != 0x80) return false;
+        const int len = utf8_sequence_length(b + i, n - i);
+        if (len == 0) return false;
         multi = true;
         i += std::size_t(len);
     }

@@ -8,26 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "editor_command.h"
 #include "support/tmux_session.h"
 
 namespace tdx::test {
 namespace {
 
-const std::string BINARY = TANDRIX_BINARY;
-
-std::string editor_command(const std::string& args) {
-    return "mkdir -p support; HOME=\"$PWD\" '" + BINARY + "' -n -p support " + args + "; echo EDITOR-EXIT=$?";
-}
-
-std::string row_of(const std::string& screen, int row) {
-    std::size_t at = 0;
-    for (int r = 0; r < row && at != std::string::npos; ++r) {
-        at = screen.find('\n', at);
-        if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return {};
-    return screen.substr(at, screen.find('\n', at) - at);
-}
 
 void write(TmuxSession& s, const std::string& name, const std::string& text) {
     FILE* f = std::fopen((s.dir() + "/" + name).c_str(), "wb");
@@ -42,7 +28,7 @@ protected:
 };
 
 TEST_F(DisplayE2e, LargeTypeShowsTheCharactersInTheirBlocksAndGoesBack) {
-    TmuxSession s("sleep 0.3; " + editor_command("a.txt"));
+    TmuxSession s("sleep 0.3; " + editor_command("-n a.txt"));
     write(s, "a.txt", "Hello world\r\nsecond\r\n");
     ASSERT_TRUE(s.wait_for_text("Hello world")) << s.capture();
     s.send_keys({"C-l"});
@@ -62,7 +48,7 @@ TEST_F(DisplayE2e, LargeTypeShowsTheCharactersInTheirBlocksAndGoesBack) {
 }
 
 TEST_F(DisplayE2e, SplitScreenFromTheCommandLineAndCtrlT) {
-    TmuxSession s("sleep 0.3; " + editor_command("a.txt b.txt"));
+    TmuxSession s("sleep 0.3; " + editor_command("-n a.txt b.txt"));
     write(s, "a.txt", "alpha\r\n");
     write(s, "b.txt", "bravo\r\n");
     ASSERT_TRUE(s.wait_for_text("bravo")) << s.capture();
@@ -78,7 +64,7 @@ TEST_F(DisplayE2e, SplitScreenFromTheCommandLineAndCtrlT) {
 }
 
 TEST_F(DisplayE2e, FiftyLinesInATallTerminalAndBackToTwentyFive) {
-    TmuxSession s("sleep 0.3; " + editor_command("a.txt"), 80, 50);
+    TmuxSession s("sleep 0.3; " + editor_command("-n a.txt"), 80, 50);
     std::string text;
     for (int i = 1; i <= 60; ++i) text += "line" + std::to_string(i) + "\r\n";
     write(s, "a.txt", text);

@@ -11,41 +11,16 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "editor_command.h"
 #include "support/tmux_session.h"
 
 namespace tdx::test {
 namespace {
 
-const std::string BINARY = TANDRIX_BINARY;
-
-// The editor in a session of its own, with its support files in the session's
-// folder (never the user's own) and its exit code recorded.
-std::string editor_command(const std::string& args) {
-    return "mkdir -p support; HOME=\"$PWD\" '" + BINARY + "' -p support " + args + "; echo EDITOR-EXIT=$?";
-}
-
-std::string row_of(const std::string& screen, int row) {
-    std::size_t at = 0;
-    for (int r = 0; r < row && at != std::string::npos; ++r) {
-        at = screen.find('\n', at);
-        if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return {};
-    return screen.substr(at, screen.find('\n', at) - at);
-}
-
 class EditorE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
-    }
-    // One key at a time, as a person types: a repeated movement key that finds
-    // the next key already waiting is dropped by the editor's repeat filter.
-    static void press(TmuxSession& s, const std::vector<std::string>& keys) {
-        for (const std::string& k : keys) {
-            s.send_keys({k});
-            ::usleep(60 * 1000);
-        }
     }
 };
 
@@ -86,12 +61,12 @@ TEST_F(FileE2e, RowsTypingAndMovement) {
     EXPECT_EQ(row_of(screen, 3).substr(1, 5), "short") << screen;
     EXPECT_NE(row_of(screen, 24).find("Size:92 "), std::string::npos) << screen;
 
-    press(s, {"Down", "Down", "End"});
+    s.press({"Down", "Down", "End"});
     s.send_text("er");
     ASSERT_TRUE(s.wait_for_text("shorter")) << s.capture();
     s.send_keys({"BSpace"});
     ASSERT_TRUE(s.wait_for_text_gone("shorter")) << s.capture();
-    press(s, {"Home", "Delete", "Enter"});
+    s.press({"Home", "Delete", "Enter"});
     ASSERT_TRUE(s.wait_for_text("\n horte")) << s.capture();
     screen = s.capture();
     EXPECT_EQ(row_of(screen, 3).substr(0, 7), "       ") << "Enter left an empty line before the text\n" << screen;
@@ -116,10 +91,10 @@ TEST_F(FileE2e, ScrollingByRowsKeepsEveryRowRight) {
             EXPECT_EQ(row_of(screen, r).substr(0, 9), want) << "row " << r << "\n" << screen;
         }
     };
-    for (int i = 0; i < 40; ++i) press(s, {"Down"});
+    for (int i = 0; i < 40; ++i) s.press({"Down"});
     ASSERT_TRUE(s.wait_for_text("line 041")) << s.capture();
     expect_window_from(19);
-    for (int i = 0; i < 30; ++i) press(s, {"Up"});
+    for (int i = 0; i < 30; ++i) s.press({"Up"});
     ASSERT_TRUE(s.wait_for_text("line 011")) << s.capture();
     expect_window_from(11);
     s.send_keys({"C-x"});
@@ -145,11 +120,11 @@ TEST_F(FileE2e, F10AndAltFReachTheMenusWithTheirTexts) {
     };
     for (const Menu& m : menus) {
         SCOPED_TRACE(m.label);
-        press(s, {"Right"});
+        s.press({"Right"});
         ASSERT_TRUE(s.wait_for_text(m.help)) << s.capture();
         EXPECT_NE(s.capture().find(m.label), std::string::npos) << s.capture();
     }
-    press(s, {"Right", "Down"});  // back to File, Open...
+    s.press({"Right", "Down"});  // back to File, Open...
     ASSERT_TRUE(s.wait_for_text("Select a file for editing.")) << s.capture();
     s.send_keys({"Escape"});
     ASSERT_TRUE(s.wait_for_text_gone("Select a file for editing.")) << s.capture();
@@ -184,7 +159,7 @@ TEST_F(FileE2e, OpenEditSaveAndExit) {
 TEST_F(FileE2e, SelectCutMovePasteAndALargeTerminalPaste) {
     TmuxSession s("printf 'alpha beta\\r\\n' > t.txt; " + editor_command("-n t.txt"));
     ASSERT_TRUE(s.wait_for_text("(1) t.txt")) << s.capture();
-    press(s, {"S-Right", "S-Right", "S-Right", "S-Right", "S-Right"});  // "alpha "
+    s.press({"S-Right", "S-Right", "S-Right", "S-Right", "S-Right"});  // "alpha "
     s.send_keys({"S-Delete"});
     ASSERT_TRUE(s.wait_for_text(" beta")) << s.capture();
     s.send_keys({"End"});
@@ -225,7 +200,7 @@ TEST_F(FileE2e, FindAndChangeAll) {
     s.send_keys({"Tab"});
     s.send_text("cow");
     // From a field, Alt+A moves to All; Enter there acts on it.
-    press(s, {"M-a", "Enter"});
+    s.press({"M-a", "Enter"});
     ASSERT_TRUE(s.wait_for_text("3 changes made.")) << s.capture();
     s.send_keys({"Enter"});
     ASSERT_TRUE(s.wait_for_text("Cow bird")) << s.capture();
@@ -350,7 +325,7 @@ TEST_F(FileE2e, EachFrameLeavesTheScreenAsAWholeRedrawWould) {
         };
         for (std::size_t n = 0; n < steps.size(); ++n) {
             SCOPED_TRACE("step " + std::to_string(n));
-            press(s, steps[n]);
+            s.press(steps[n]);
             ::usleep(150 * 1000);
             const std::string before = s.capture(true, true);
             const SeenScreen incremental = seen_screen(before);

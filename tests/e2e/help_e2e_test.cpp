@@ -8,57 +8,46 @@
 #include <string>
 #include <vector>
 
+#include "editor_command.h"
 #include "support/tmux_session.h"
 
 namespace tdx::test {
 namespace {
 
-const std::string BINARY = TANDRIX_BINARY;
-
-std::string editor_command() {
-    return "mkdir -p support; HOME=\"$PWD\" '" + BINARY + "' -n -p support; echo EDITOR-EXIT=$?";
-}
-
-void press(TmuxSession& s, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-        s.send_keys({k});
-        ::usleep(60 * 1000);
-    }
-}
 
 TEST(HelpE2e, IndexTopicPagingAndFindHelpWithTheRealHelpFile) {
     ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
-    TmuxSession s(editor_command());
+    TmuxSession s(editor_command("-n"));
     ASSERT_TRUE(s.wait_for_text("(1) Untitled")) << s.capture();
 
-    press(s, {"F1"});
+    s.press({"F1"});
     ASSERT_TRUE(s.wait_for_text("Help Index")) << s.capture();
     EXPECT_TRUE(s.wait_for_text("General Help")) << s.capture();
     EXPECT_TRUE(s.wait_for_text("Esc=Done")) << s.capture();
 
-    press(s, {"Enter"});
+    s.press({"Enter"});
     ASSERT_TRUE(s.wait_for_text("Tandrix Editor keeps two text files in memory at")) << s.capture();
     EXPECT_EQ(s.capture().find("Help Index"), std::string::npos) << s.capture();
 
-    press(s, {"PageDown"});
+    s.press({"PageDown"});
     ASSERT_TRUE(s.wait_for_text_gone("Tandrix Editor keeps two text files")) << s.capture();
     EXPECT_TRUE(s.wait_for_text("or press Alt with the first letter of a menu")) << s.capture();
 
-    press(s, {"Escape"});
+    s.press({"Escape"});
     ASSERT_TRUE(s.wait_for_text_gone("Esc=Done")) << s.capture();
 
-    press(s, {"C-f"});
+    s.press({"C-f"});
     ASSERT_TRUE(s.wait_for_text("To change fields")) << s.capture();
     s.send_text("abc");
     ::usleep(100 * 1000);
-    press(s, {"F1"});
+    s.press({"F1"});
     ASSERT_TRUE(s.wait_for_text("Find (Ctrl+F) looks for a text")) << s.capture();
-    press(s, {"Escape"});
+    s.press({"Escape"});
     ASSERT_TRUE(s.wait_for_text("To change fields")) << s.capture();
     EXPECT_NE(s.capture().find("abc"), std::string::npos) << s.capture();
-    press(s, {"Escape"});
+    s.press({"Escape"});
     ASSERT_TRUE(s.wait_for_text_gone("To change fields")) << s.capture();
-    press(s, {"C-x"});
+    s.press({"C-x"});
     EXPECT_EQ(s.wait_for_exit(), 0) << s.capture();
 }
 

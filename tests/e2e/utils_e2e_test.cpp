@@ -7,28 +7,20 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "editor_command.h"
 #include "support/tmux_session.h"
 
 namespace tdx::test {
 namespace {
 
-const std::string BINARY = TANDRIX_BINARY;
-
 std::string editor_on(const std::string& printf_text, const std::string& file) {
-    return "printf '" + printf_text + "' > " + file + "; mkdir -p support; HOME=\"$PWD\" '" + BINARY +
-           "' -p support -n " + file + "; echo EDITOR-EXIT=$?";
+    return "printf '" + printf_text + "' > " + file + "; " + editor_command("-n " + file);
 }
 
 class UtilsE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TmuxSession::available()) << "tmux is required for the end-to-end tests and was not found";
-    }
-    static void press(TmuxSession& s, const std::vector<std::string>& keys) {
-        for (const std::string& k : keys) {
-            s.send_keys({k});
-            ::usleep(60 * 1000);
-        }
     }
     // Alt and a letter as a terminal sends it: ESC and the letter.
     static void alt(TmuxSession& s, char letter) {
@@ -93,7 +85,7 @@ TEST_F(UtilsE2e, RemoveCarriageReturnsJoinsTheLinesOfEachParagraph) {
 TEST_F(UtilsE2e, DisplayClipboardShowsWhatWasCopied) {
     TmuxSession s(editor_on("copied text\\r\\nsecond line\\r\\n", "d.txt"));
     ASSERT_TRUE(s.wait_for_text("(1) d.txt")) << s.capture();
-    press(s, {"S-Down"});
+    s.press({"S-Down"});
     s.send_keys({"C-IC"});  // Ctrl+Insert: copy
     ::usleep(100 * 1000);
     alt(s, 'e');

@@ -103,6 +103,13 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
     tmux(args);
 }
 
+void TmuxSession::press(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+        send_keys({k});
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
 void TmuxSession::send_text(const std::string& text) {
     tmux({"send-keys", "-t", "0", "-l", text});
 }
@@ -200,6 +207,16 @@ std::vector<int> TmuxSession::children_of(int pid) {
     }
     ::closedir(proc);
     return children;
+}
+
+std::string row_of(const std::string& screen, int row) {
+    std::size_t at = 0;
+    for (int r = 0; r < row && at != std::string::npos; ++r) {
+        at = screen.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return {};
+    return screen.substr(at, screen.find('\n', at) - at);
 }
 
 }  // namespace tdx::test

@@ -28,6 +28,9 @@ public:
 
     // Keys by tmux's names ("C-x", "F10", "Enter", "M-f"), each one argument.
     void send_keys(const std::vector<std::string>& keys);
+    // The keys one at a time, as a person types: a repeated movement key that
+    // finds the next key already waiting is dropped by the editor's repeat filter.
+    void press(const std::vector<std::string>& keys);
     // Literal text (send-keys -l).
     void send_text(const std::string& text);
     // Raw bytes (send-keys -H), for sequences tmux has no key name for.
@@ -66,5 +69,8 @@ private:
     std::string socket_;
     bool started_ = false;
 };
+
+// Row `row` (from 0) of a captured screen; empty past its end.
+std::string row_of(const std::string& screen, int row);
 
 }  // namespace tdx::test
