@@ -70,13 +70,20 @@ void HeadlessPlatform::advance(int n) {
 std::size_t HeadlessPlatform::checks_left() const {
     std::size_t n = 0;
     for (std::size_t i = script_pos_; i < script_.size(); ++i)
-        if (script_[i].check) ++n;
+        if (script_[i].check && script_[i].counted) ++n;
     return n;
 }
 
 void HeadlessPlatform::check(std::function<void()> fn) {
     Step s;
     s.check = std::move(fn);
+    script_.push_back(std::move(s));
+}
+
+void HeadlessPlatform::act(std::function<void()> fn) {
+    Step s;
+    s.check = std::move(fn);
+    s.counted = false;
     script_.push_back(std::move(s));
 }
 

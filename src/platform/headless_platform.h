@@ -57,6 +57,10 @@ public:
     void advance(int n);
     // Runs `fn` when the editor next waits (after all earlier steps were used).
     void check(std::function<void()> fn);
+    // Runs `fn` at that point too, as a step of the script rather than a check
+    // (a test letting real time pass for a child process): one left over when
+    // the editor ends is no unrun check.
+    void act(std::function<void()> fn);
     bool script_done() const { return script_pos_ >= script_.size(); }
     // Looks at the input (of any service) allowed between two events taken or
     // two script steps before InputStalled is thrown.
@@ -110,6 +114,7 @@ private:
         std::vector<InputEvent> events;
         int ticks = 0;
         std::function<void()> check;
+        bool counted = true;  // a check, not an act
     };
     // Takes the next script step: queues its events, moves the clock one tick,
     // or runs its check. Throws ScriptEnded when nothing is left.

@@ -32,7 +32,7 @@ protected:
     // each with one clock tick; the editor takes as many as it needs.
     void let_time_pass(int steps) {
         for (int i = 0; i < steps; ++i) {
-            p.check([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+            p.act([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
             p.advance(1);
         }
     }
@@ -60,7 +60,7 @@ TEST_F(HostPrinterTest, ASpoolerThatFailsIsReported) {
     write("TANDRIX.PRN", "LPT1=|" + path("refuse.sh") + "\n");
     set_text("one");
     std::string screen;
-    p.check([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    p.act([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
     let_time_pass(200);
     // The box waits for its key; the steps before it let the spooler end.
     capture_screen(screen);
@@ -168,7 +168,7 @@ TEST(HostSerialPrinter, APseudoTerminalStandingForASerialPortIsSetUpAndHonoursXo
         ASSERT_EQ(::write(master, "\x11", 1), 1);  // XON
     });
     for (int i = 0; i < 100; ++i) {
-        p.check([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+        p.act([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
         p.advance(1);
     }
     h.start_and_run({"doc.txt"});

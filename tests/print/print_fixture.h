@@ -18,26 +18,16 @@
 #include "support/keys.h"
 #include "startup/commands.h"
 #include "support/temp_dir.h"
+#include "files/files_fixture.h"
 
 namespace tdx::test {
 
-class PrintTest : public ::testing::Test {
+// The files fixture (its temporary directory, the editor over the headless
+// platform, the check that every scripted check ran) with the directory as the
+// support directory too, and a document put in directly.
+class PrintTest : public FilesTest {
 protected:
-    explicit PrintTest(std::uint64_t arena = 1 << 20) : ed_(std::make_unique<Editor>(p)), ed(*ed_) {
-        std::error_code ec;
-        old_cwd_ = std::filesystem::current_path(ec);
-        std::filesystem::current_path(dir.path());
-        EXPECT_TRUE(ed.text.init(arena));
-        ed.text.set_up_documents(dir.path(), 3);
-        ed.startup.start_dir = dir.path();
-        ed.startup.support_dir = dir.path();
-        init_display(ed);
-        install_commands(ed);
-    }
-    ~PrintTest() override {
-        std::error_code ec;
-        std::filesystem::current_path(old_cwd_, ec);
-    }
+    explicit PrintTest(std::uint64_t arena = 1 << 20) : FilesTest(arena) { ed.startup.support_dir = dir.path(); }
 
     void set_text(const std::string& text) {
         Document& d = ed.doc();
@@ -46,29 +36,8 @@ protected:
         d.cursor = d.text_start;
         d.modified = false;
     }
-    std::string text() { return ed.text.text_of(ed.text.current_doc); }
-    std::string path(const std::string& name) const { return dir.file(name); }
-    void write(const std::string& name, const std::string& bytes) const { write_bytes(path(name), bytes); }
-    std::string read(const std::string& name) const { return read_bytes(path(name)); }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
     std::string row(int r) const { return p.screen_row(r); }
-    // The screen when the editor next waits, appended to `out`.
-    void capture_screen(std::string& out) {
-        p.check([this, &out] {
-            for (const std::string& r : p.screen_rows()) out += r + "\n";
-        });
-    }
     CapturePrinterPort& printer() { return p.capture_printer(); }
-
-    TempDir dir;
-    HeadlessPlatform p;
-
-private:
-    std::filesystem::path old_cwd_;
-    std::unique_ptr<Editor> ed_;
-
-protected:
-    Editor& ed;
 };
 
 // `n` lines "line 1" .. "line n", each ended by CR LF.
