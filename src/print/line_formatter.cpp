@@ -87,23 +87,11 @@ bool LineFormatter::format_next_line(std::string& line, int line_on_page, int li
             ++pos_;
             continue;
         }
-        if (lf_ && c == LF) {
-            ++pos_;
+        if (const int brk = line_break_of(c, pos_ + 1 < n ? t[pos_ + 1] : 0, lf_)) {
+            pos_ += std::size_t(brk);
             return true;
         }
-        if (!lf_ && (c == CR || c == LF)) {
-            const std::uint8_t other = c == CR ? LF : CR;
-            if (pos_ + 1 < n && t[pos_ + 1] == other) {
-                pos_ += 2;
-                return true;
-            }
-            if (c == LF) {
-                // A lone LF ends a line as well (the line break of Linux text files).
-                ++pos_;
-                return true;
-            }
-            // A lone CR is shown in caret form below.
-        }
+        // A lone CR, or a lone LF outside an LF document, is shown in caret form below.
         if (c == TAB) {
             const std::size_t tab = std::size_t(tab_width_);
             const std::size_t blanks = tab - line.size() % tab;

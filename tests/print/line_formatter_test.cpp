@@ -89,6 +89,8 @@ TEST(LineFormatter, ProducesTheExactBytesOfAFile) {
         {"a tab that does not fit starts the next line, or is dropped on an empty one", "ab cd\tx", w6,
          lines({"ab cd", "", "x"}) + "\x1A"},
         {"a tab at the margin of a narrow line", "ab\tcd\te", w4_tab4, lines({"ab", "    ", "cd", "    ", "e"}) + "\x1A"},
+        {"a lone LF in a CR LF text is a control character, as on the screen", "ab\ncd\r\nef", w10,
+         lines({"ab^Jcd", "ef"}) + "\x1A"},
         {"control characters in caret form", std::string("a\x01" "b\rc", 5), w10, lines({"a^Ab^Mc"}) + "\x1A"},
         {"a caret pair that would pass the width moves to the next line", std::string("abcde\x01", 6), w6,
          lines({"abcde", "^A"}) + "\x1A"},
