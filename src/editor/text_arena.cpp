@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/memory.h"
 
 namespace tdx {
@@ -479,6 +480,26 @@ int utf8_encode(char32_t cp, std::uint8_t out[4]) {
 }
 
 // ---- detection ----------------------------------------------------------------
+
+std::string convert_encoding(std::string_view text, bool to_utf8, int code_page) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        if (b[i] < 0x80) {
+            out.push_back(char(b[i++]));
+        } else if (to_utf8) {
+            append_utf8(out, code_page_to_unicode(b[i++], code_page));
+        } else if (const int n = utf8_sequence_length(b + i, text.size() - i)) {
+            const int byte = unicode_to_code_page(utf8_decode(b + i, n), code_page);
+            out.push_back(byte >= 0x20 ? char(byte) : '?');
+            i += std::size_t(n);
+        } else {
+            out.push_back(char(b[i++]));
+        }
+    }
+    return out;
+}
 
 bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte) {
     bool multi = false;

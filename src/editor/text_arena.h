@@ -232,6 +232,11 @@ TextTraits detect_text_traits(std::span<const std::uint8_t> bytes);
 // Whether the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::span<const std::uint8_t> bytes, bool* has_multibyte = nullptr);
 
+// Text in the other encoding: code page bytes as UTF-8 (`to_utf8`), or UTF-8
+// characters as code page bytes (one the code page lacks, or has only as a
+// control code's glyph, becomes '?'; bytes of no valid sequence stay).
+std::string convert_encoding(std::string_view text, bool to_utf8, int code_page);
+
 // How a file comes into the current document.
 enum class LoadMode : std::uint8_t { Open, Merge };
 

@@ -67,6 +67,12 @@ void decode_search_strings(Editor& ed) {
     s.typed_change = s.change_string;
     s.find_string = decode_search_escapes(s.typed_find);
     s.change_string = decode_search_escapes(s.typed_change);
+    // The strings are typed in the code page; a UTF-8 document holds those
+    // letters as UTF-8.
+    if (ed.doc().utf8) {
+        s.find_string = convert_encoding(s.find_string, true, ed.platform.code_page());
+        s.change_string = convert_encoding(s.change_string, true, ed.platform.code_page());
+    }
     // The line-break escape stands for the document's own line break.
     if (ed.doc().lf_breaks) {
         s.find_string = with_line_break(s.find_string, line_break_text(ed.doc()));

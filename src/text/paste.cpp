@@ -42,29 +42,6 @@ void show_cursor_after_insert(Editor& ed) {
     locate_cursor(ed);
 }
 
-// The clipboard's text in the other encoding: code page bytes as UTF-8, or
-// UTF-8 characters as code page bytes (one the code page lacks, or has only
-// as a control code's glyph, becomes '?'; bytes of no valid sequence stay).
-std::string convert_clipboard(const std::string& text, bool to_utf8, int code_page) {
-    std::string out;
-    out.reserve(text.size());
-    const auto* b = reinterpret_cast<const std::uint8_t*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        if (b[i] < 0x80) {
-            out.push_back(char(b[i++]));
-        } else if (to_utf8) {
-            append_utf8(out, code_page_to_unicode(b[i++], code_page));
-        } else if (const int n = utf8_sequence_length(b + i, text.size() - i)) {
-            const int byte = unicode_to_code_page(utf8_decode(b + i, n), code_page);
-            out.push_back(byte >= 0x20 ? char(byte) : '?');
-            i += std::size_t(n);
-        } else {
-            out.push_back(char(b[i++]));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 Next cmd_paste(Editor& ed) {
@@ -79,7 +56,7 @@ Next cmd_paste(Editor& ed) {
         const bool ascii = std::all_of(clip.begin(), clip.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
         if (!ascii) {
             // Between a UTF-8 and a code-page document the characters are converted.
-            const std::string block = convert_clipboard(clip, ed.doc().utf8, ed.platform.code_page());
+            const std::string block = convert_encoding(clip, ed.doc().utf8, ed.platform.code_page());
             const SelectionState kept = ed.selection;
             insert_pasted_text(ed, block);
             ed.selection = kept;

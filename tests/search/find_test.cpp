@@ -51,6 +51,7 @@ TEST(Find, FindsTheFirstMatchAfterTheCursor) {
         {"a match on the last bytes", "xxabc", "abc", 0, 2},
         {"nothing beyond the end", "xxabc", "abcd", 0, NULL_POS},
         {"^T finds a tab", "a b\tc", "^T", 0, 3},
+        {"a code page letter finds its UTF-8 form in a UTF-8 text", "the caf\xC3\xA9", "\x82", 0, 7},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
