@@ -1,6 +1,7 @@
-// The first edit far from the last in a large text: a file is loaded (the gap
-// ends up behind it), then one byte is typed at its start, then one at its end,
-// then at the start again. Each far edit moves the whole text once; its time and
+// The first edit far from the last in a large text: a file is loaded as the
+// editor loads a file of known size (into the top of the free space, the gap
+// at its start), then one byte is typed at its start (no move), then one at
+// its end, then at the start again. Each far edit moves the whole text once; its time and
 // the peak resident memory while it happens are printed beside a plain memmove
 // of the same bytes into fresh memory. Targets: peak memory within 1.1 x the
 // text, and at most 0.2 s for a move across 1 GiB. Run on demand from a Release
@@ -60,10 +61,9 @@ void run(std::uint64_t mib) {
         std::exit(1);
     }
     s.set_up_documents("/", 3);
-    std::span<std::uint8_t> dest = s.begin_load(LoadMode::Open);
-    if (dest.size() < size) std::abort();
+    std::span<std::uint8_t> dest = s.begin_load_at_top(LoadMode::Open, size);
     for (std::uint64_t i = 0; i < size; ++i) dest[i] = i % 61 == 60 ? '\n' : static_cast<std::uint8_t>('a' + i % 26);
-    s.finish_load(LoadMode::Open, size);
+    s.finish_load_at_top(LoadMode::Open, size);
     const double text_mib = double(mib);
 
     const FarEdit first = type_at(s, s.doc().text_start, text_mib);

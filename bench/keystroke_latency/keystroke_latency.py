@@ -15,6 +15,10 @@ editor at a time), then typing at the start, Down and PgDn through the file,
 Ctrl+End (once) and typing at the end with all editors running: in each of
 --rounds rounds every editor gets --keys presses of the key in turn, the order
 rotating, so that a change in the machine's speed falls on all of them alike.
+The first typed key at the top after loading and the first at the end after
+Ctrl+End are reported on their own (each editor's first edit far from its
+last), and the peak resident memory of the whole run beside the memory after
+loading.
 
     keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30]
                          [--steps "Ctrl+End,type at end"] [--readme FILE]
@@ -189,11 +193,12 @@ class Session:
         except (OSError, ValueError, IndexError):
             return None
 
-    def rss_kb(self):
+    def rss_kb(self, field="VmRSS:"):
+        """Resident memory now (VmRSS) or at its peak so far (VmHWM), in KiB."""
         try:
             with open(f"/proc/{self.pid}/status") as f:
                 for line in f:
-                    if line.startswith("VmRSS:"):
+                    if line.startswith(field):
                         return int(line.split()[1])
         except OSError:
             pass
@@ -284,6 +289,9 @@ def measure_in_turns(sessions, results, rounds, keys, steps):
                     t, c = s.key(KEY_OF_EDITOR.get((name, label), key))
                     if t is not None:
                         times.append(t)
+                        # The first typed key at a place far from the last edit
+                        # (the top after loading, the end after Ctrl+End).
+                        results[name].setdefault("first " + label, t)
                     sizes.append(c)
                 ns1, ticks1 = s.cpu_ns(), s.cpu_ticks()
                 cpu = results[name]["cpu " + label]
@@ -344,8 +352,21 @@ def format_table(results, sizes, names, kind="crlf"):
                 cells = [f"{cpus[n]:.3f}" if cpus[n] is not None else "-" for n in names]
                 ratios = [f"{cpus['tandrix'] / cpus[n]:.2f}" if cpus[n] else "-" for n in names[1:]]
                 lines.append(f"| {label}, CPU | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
+        for label in ("type at start", "type at end"):
+            firsts = {n: results[(size, n)].get("first " + label) for n in names}
+            if firsts["tandrix"] is None:
+                continue
+            cells = [f"{firsts[n] * 1000:.2f}" if firsts[n] is not None else "-" for n in names]
+            ratios = [f"{firsts['tandrix'] / firsts[n]:.2f}" if firsts[n] else "-" for n in names[1:]]
+            lines.append(f"| first {label}, ms | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
         rss = [results[(size, n)].get("rss") for n in names]
         cells = [f"{r / 1024:.0f} MB" if r else "?" for r in rss]
+        peak = [results[(size, n)].get("peak") for n in names]
+        if any(peak):
+            cells = [f"{r / 1024:.0f} MB" if r else "?" for r in peak]
+            lines.append("| peak resident memory | " + " | ".join(cells) + " | " +
+                         " | ".join(f"{peak[0] / peak[i]:.2f}" if peak[0] and peak[i] else "-"
+                                    for i in range(1, len(names))) + " |")
         file_mb = size * 1_000_000 / (1024 * 1024)
         lines.append("| resident memory | " + " | ".join(cells) + " | " +
                      " | ".join(f"{rss[0] / rss[i]:.2f}" if rss[0] and rss[i] else "-"
@@ -367,7 +388,8 @@ def format_table(results, sizes, names, kind="crlf"):
                          "presses, ms per key: %s." % (hz, ", ".join(tick_cells)))
         if rss[0]:
             lines.append("")
-            lines.append(f"Tandrix resident memory: {rss[0] / 1024 / file_mb:.2f} x the file size.")
+            lines.append(f"Tandrix resident memory: {rss[0] / 1024 / file_mb:.2f} x the file size"
+                         + (f", at its peak {peak[0] / 1024 / file_mb:.2f} x." if peak[0] else "."))
         lines.append("")
     return "\n".join(lines)
 
@@ -429,6 +451,8 @@ def main():
             print(f"{size} MB: keys in turns ...", file=sys.stderr, flush=True)
             steps = set(args.steps.split(",")) if args.steps else {label for label, _, _ in KEY_STEPS}
             measure_in_turns(sessions, by_name, args.rounds, args.keys, steps)
+            for name, s in sessions.items():
+                by_name[name]["peak"] = s.rss_kb("VmHWM:")
         finally:
             for s in sessions.values():
                 s.close()

@@ -17,7 +17,7 @@ namespace {
 // removals keep their pages for the text that will come.
 constexpr std::uint64_t RELEASE_THRESHOLD = 1ull << 20;
 // A gap move copies at most this much before it gives back the pages it left.
-constexpr std::uint64_t MOVE_CHUNK = 4ull << 20;
+constexpr std::uint64_t MOVE_CHUNK = 2ull << 20;
 // The chunks of a move end where a large page of the side given back ends:
 // giving back part of a large page would split it, and the memory there would
 // then be faulted in again a small page at a time.
@@ -704,6 +704,28 @@ std::span<std::uint8_t> TextStore::begin_load(LoadMode mode) {
     return arena.gap_span();
 }
 
+namespace {
+
+// What a load leaves in the document's record once its `kept` bytes are text at `at`.
+void note_loaded(TextStore& s, LoadMode mode, TextPos at, std::uint64_t n, std::uint64_t kept, bool final_marker) {
+    Document& d = s.doc();
+    if (mode == LoadMode::Open) {
+        d.modified = false;
+        d.omit_eof_marker = n > 0 && !final_marker;
+        const std::span<const std::uint8_t> text(s.arena.data_at(at), static_cast<std::size_t>(kept));
+        const TextTraits traits = detect_text_traits(text);
+        d.lf_breaks = traits.lf_breaks;
+        d.lf_end_marker = final_marker;
+        d.utf8 = traits.utf8;
+    } else {
+        mark_changed(d);
+    }
+    d.cursor = at;
+    s.sync_documents();
+}
+
+}  // namespace
+
 void TextStore::finish_load(LoadMode mode, std::uint64_t n) {
     Document& d = doc();
     assert(arena.gap_pos() == d.cursor);
@@ -716,18 +738,31 @@ void TextStore::finish_load(LoadMode mode, std::uint64_t n) {
     const std::uint64_t kept = final_marker ? n - 1 : n;
     const TextPos at = d.cursor;
     open_space(*this, at, kept);
-    if (mode == LoadMode::Open) {
-        d.modified = false;
-        d.omit_eof_marker = n > 0 && !final_marker;
-        const TextTraits traits = detect_text_traits(read.first(static_cast<std::size_t>(kept)));
-        d.lf_breaks = traits.lf_breaks;
-        d.lf_end_marker = final_marker;
-        d.utf8 = traits.utf8;
-    } else {
-        mark_changed(d);
-    }
-    d.cursor = at;
-    sync_documents();
+    note_loaded(*this, mode, at, n, kept, final_marker);
+}
+
+std::span<std::uint8_t> TextStore::begin_load_at_top(LoadMode mode, std::uint64_t size) {
+    const std::span<std::uint8_t> free = begin_load(mode);
+    assert(size > 0 && size <= free.size());
+    return free.last(static_cast<std::size_t>(size));
+}
+
+void TextStore::finish_load_at_top(LoadMode mode, std::uint64_t size) {
+    Document& d = doc();
+    assert(arena.gap_pos() == d.cursor);
+    std::uint8_t* top = arena.gap_span().data() + arena.gap_span().size();
+    const bool final_marker = top[-1] == END_MARKER;
+    const std::uint64_t kept = final_marker ? size - 1 : size;
+    // The text must end right below the bytes above the gap (the emptied
+    // document's marker, or the rest of the merged-into text): without its
+    // final 0x1A it moves up by that byte.
+    if (final_marker) std::memmove(top - kept, top - size, static_cast<std::size_t>(kept));
+    const TextPos at = d.cursor;
+    assert(kept <= free_bytes());
+    arena.take_gap_top(kept);
+    d.text_end += kept;
+    d.used_top += kept;
+    note_loaded(*this, mode, at, size, kept, final_marker);
 }
 
 void TextStore::cancel_load(LoadMode) {

@@ -112,6 +112,13 @@ public:
         lowest_change_ = NULL_POS;
         return p;
     }
+    // The top n bytes of the gap become text at gap_pos (their contents are
+    // what was written there): the text above the gap grows by them.
+    void take_gap_top(std::uint64_t n) {
+        note_change(gap_pos_);
+        gap_len_ -= n;
+        gap_above_ += n;
+    }
     // Gives the whole memory pages inside the gap at or above physical `from`
     // back to the system (after a large block was freed). The text is untouched.
     void release_pages_above(std::uint64_t from);
@@ -355,6 +362,14 @@ struct TextStore {
     void finish_load(LoadMode mode, std::uint64_t n);
     // Abandons a load: the text is as before begin_load.
     void cancel_load(LoadMode mode);
+    // The same procedure for a file of a known `size` (at least one byte, at
+    // most what begin_load's span may take): the file is read into the top of
+    // the free span, so that the gap afterwards stands below the new text, at
+    // the cursor, where the first edit is likeliest, and that edit moves no
+    // text. finish_load_at_top ends it once all `size` bytes were read;
+    // cancel_load abandons it.
+    std::span<std::uint8_t> begin_load_at_top(LoadMode mode, std::uint64_t size);
+    void finish_load_at_top(LoadMode mode, std::uint64_t size);
     // Whether a file of `size` bytes fits (Open: size <= free plus the current
     // text, which Open gives up; Merge: size + 1 <= free).
     bool load_fits(std::uint64_t size, LoadMode mode) const;

@@ -63,6 +63,20 @@ MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mo
     // free space fits; Merge keeps one byte back for an end marker of its own.
     const std::uint64_t free_bytes = text.free_bytes();
     const std::uint64_t room = mode == LoadMode::Open ? free_bytes : (free_bytes ? free_bytes - 1 : 0);
+    // A file whose size is known goes to the top of the free space, so that the
+    // first edit at the cursor moves none of it. A file that changed its size
+    // since it was measured is read again the plain way below.
+    const ProbeResult probe = probe_name(ed, path);
+    if (probe.found() && probe.info.size > 0 && probe.info.size <= room) {
+        const std::span<std::uint8_t> top = text.begin_load_at_top(mode, probe.info.size);
+        const ReadResult r = read_file_into(ed.platform.files(), path, top);
+        if (!r.error.failed() && !r.overflow && r.got == top.size()) {
+            text.finish_load_at_top(mode, r.got);
+            return 0;
+        }
+        text.cancel_load(mode);
+        if (r.error.failed()) return message_for(ed, r.error);
+    }
     std::span<std::uint8_t> span = text.begin_load(mode);
     std::span<std::uint8_t> dest = span.first(static_cast<std::size_t>(std::min<std::uint64_t>(room, span.size())));
     const ReadResult r = read_file_into(ed.platform.files(), path, dest);

@@ -210,7 +210,10 @@ private:
             const bool fits = open ? file.size() <= model_free() : file.size() + 1 <= model_free();
             EXPECT_EQ(store_.load_fits(file.size(), mode), fits);
             if (!fits) return "load refused";
-            std::span<std::uint8_t> gap = store_.begin_load(mode);
+            // A file of known size may go to the top of the free space.
+            const bool at_top = !file.empty() && pick(0, 1) == 0;
+            std::span<std::uint8_t> gap =
+                at_top ? store_.begin_load_at_top(mode, file.size()) : store_.begin_load(mode);
             EXPECT_GE(gap.size(), file.size());
             std::copy(file.begin(), file.end(), gap.begin());
             if (pick(0, 5) == 0) {  // a read error
@@ -218,7 +221,13 @@ private:
                 store_.cancel_load(mode);
                 return "load cancelled";
             }
-            store_.finish_load(mode, file.size());
+            if (at_top) {
+                store_.finish_load_at_top(mode, file.size());
+                // The gap stands at the cursor, below the new text.
+                EXPECT_EQ(store_.arena.gap_pos(), store_.doc().cursor);
+            } else {
+                store_.finish_load(mode, file.size());
+            }
             // The model keeps bytes as they are: a file that happens to have
             // only lone LF breaks is kept a CR LF document here (LF documents
             // convert the clipboard's breaks and have tests of their own).
