@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Where a key's time goes: the top entries of a perf profile of one key.
+
+Tandrix Editor is started on the keystroke benchmark's CR LF file in an
+80 x 25 pseudo-terminal, `perf record` (Debian's linux-perf, installed when
+missing) is attached to it, and one key is pressed --presses times, --gap
+seconds apart, each press waiting for the editor's output as in
+keystroke_latency.py. The self time of the top entries is printed, the
+kernel's marked as such. A Release build with debug information names the
+editor's functions (CMAKE_BUILD_TYPE=RelWithDebInfo, or Release with -g).
+
+    key_profile.py [--tandrix PATH] [--size MB] [--key typed|Down|PgDn] [--presses 2000]
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import keystroke_latency as kl  # noqa: E402
+
+KEYS = {"typed": b"x", "Down": kl.DOWN, "PgDn": kl.PGDN}
+
+
+def ensure_perf():
+    if shutil.which("perf"):
+        return True
+    if os.geteuid() == 0 and shutil.which("apt-get"):
+        subprocess.run(["apt-get", "install", "-y", "-q", "linux-perf"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    return shutil.which("perf") is not None
+
+
+def top_entries(data, count):
+    """The top `count` entries of a perf data file by self time: (percent, symbol, kernel?)."""
+    out = subprocess.run(["perf", "report", "-i", data, "--no-children", "--stdio", "--sort", "sym",
+                          "--percent-limit", "0.5"], capture_output=True, text=True).stdout
+    rows = []
+    for line in out.splitlines():
+        line = line.strip()
+        if not line or line.startswith("#") or "%" not in line.split()[0]:
+            continue
+        parts = line.split(None, 2)
+        if len(parts) < 3:
+            continue
+        percent = parts[0]
+        kernel = parts[1] == "[k]"
+        rows.append((percent, parts[2].strip(), kernel))
+        if len(rows) == count:
+            break
+    return rows
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
+    ap.add_argument("--size", type=int, default=10, help="file size in MB (10^6 bytes)")
+    ap.add_argument("--key", choices=sorted(KEYS), default="typed")
+    ap.add_argument("--presses", type=int, default=2000)
+    ap.add_argument("--gap", type=float, default=0.002, help="seconds between presses")
+    ap.add_argument("--top", type=int, default=12)
+    ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
+    args = ap.parse_args()
+    if not os.access(args.tandrix, os.X_OK):
+        sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
+    if not ensure_perf():
+        sys.exit("perf is not installed (Debian package linux-perf)")
+    home = os.path.join(args.workdir, "home")
+    os.makedirs(os.path.join(home, "config"), exist_ok=True)
+    path = os.path.join(args.workdir, f"text{args.size}mb.txt")
+    kl.make_text_file(path, args.size * 1_000_000)
+    table, env = kl.editors(os.path.abspath(args.tandrix), home)
+    name, argv, marker, setup = table[0]
+    s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
+    data = os.path.join(args.workdir, f"perf-{args.key}.data")
+    try:
+        # The first key typed moves nothing now, but lets any first-time work happen outside the profile.
+        s.key(KEYS[args.key])
+        perf = subprocess.Popen(["perf", "record", "-q", "-F", "20000", "-g", "-o", data, "-p", str(s.pid)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        for _ in range(args.presses):
+            s.key(KEYS[args.key])
+            time.sleep(args.gap)
+        perf.send_signal(signal.SIGINT)
+        perf.wait(timeout=60)
+    finally:
+        s.close()
+    print(f"{args.key}, {args.presses} presses in the {args.size} MB file (self time):")
+    for percent, symbol, kernel in top_entries(data, args.top):
+        print(f"  {percent} `{symbol}` ({'kernel' if kernel else 'editor'})")
+
+
+if __name__ == "__main__":
+    main()
