@@ -109,10 +109,11 @@ else
     printf 'output HEADLESS-1 resolution 640x400 bg #000000 solid_color\ndefault_border none\n' >"$out/sway.conf"
     as_user() { runuser -u "$wl_user" -- env XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY=wayland-1 "$@"; }
     [ "$(id -u)" != 0 ] && as_user() { env XDG_RUNTIME_DIR="$run" WAYLAND_DISPLAY=wayland-1 "$@"; }
+    # sway's own process id, so that the end of the run ends it (runuser passes no signal on)
     as_user env -u WAYLAND_DISPLAY -u DISPLAY WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-        sway -c "$out/sway.conf" >/dev/null 2>&1 &
-    sway=$!
+        sh -c 'echo $$ >"$1"; exec sway -c "$2"' sh "$out/sway.pid" "$out/sway.conf" >/dev/null 2>&1 &
     sleep 2
+    sway=$(cat "$out/sway.pid")
     wl_run() {  # NAME PROBE-ARGS...
         local name=$1
         shift
