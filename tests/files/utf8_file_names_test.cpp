@@ -166,5 +166,19 @@ TEST(Utf8FileNames, ListRowsCutANameAfterAWholeLetter) {
     }
 }
 
+TEST(Utf8FileNames, TypeAheadFindsANameByTheLetterItShowsAs) {
+    const std::vector<FileListEntry> entries = {
+        {EntryKind::File, "Apple", 0},
+        {EntryKind::File, "\xC3\xA9t\xC3\xA9", 0},  // été in UTF-8
+        {EntryKind::File, "\x82" "cole", 0},         // école in code page 437
+        {EntryKind::File, "\xC3" "x", 0},            // no UTF-8: 0xC3 is ├
+    };
+    EXPECT_EQ(find_by_initial(entries, 0, entries.size(), 3, U'a', 437), 0);
+    EXPECT_EQ(find_by_initial(entries, 0, entries.size(), 0, U'\u00E9', 437), 1);
+    EXPECT_EQ(find_by_initial(entries, 0, entries.size(), 1, U'\u00E9', 437), 2);
+    EXPECT_EQ(find_by_initial(entries, 0, entries.size(), 0, U'\u251C', 437), 3);
+    EXPECT_EQ(find_by_initial(entries, 0, entries.size(), 0, U'\u00C3', 437), -1);
+}
+
 }  // namespace
 }  // namespace tdx
