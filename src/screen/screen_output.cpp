@@ -185,9 +185,9 @@ int char_cells(std::string_view name, std::size_t i, std::size_t end, NameForm f
     return utf8_char_at(name_bytes(name) + i, end - i).cells;
 }
 
-// The glyph of a UTF-8 name's character of `len` bytes at b: its letter and
-// marks; a mark with no letter sits on a dotted circle.
-CellGlyph name_glyph(const std::uint8_t* b, std::size_t len) {
+}  // namespace
+
+CellGlyph utf8_char_glyph(const std::uint8_t* b, std::size_t len) {
     CellGlyph glyph;
     std::size_t i = std::size_t(std::max(1, utf8_sequence_length(b, len)));
     glyph.cp = b[0] < 0x80 ? char32_t(b[0]) : utf8_decode(b, int(i));
@@ -204,8 +204,6 @@ CellGlyph name_glyph(const std::uint8_t* b, std::size_t len) {
     }
     return glyph;
 }
-
-}  // namespace
 
 NameForm name_form(std::string_view name) {
     bool multibyte = false;
@@ -262,12 +260,12 @@ int put_name_text(Editor& ed, ScreenPos pos, std::string_view name, NameForm for
             put_cell(ed, at(col), b[i], role);
         } else {
             // A letter of a UTF-8 name: its Unicode glyph, and where Unicode
-            // cannot be drawn the code page's form of it, or '?'. A C1 control
-            // is never sent to the terminal: it shows as '?' alone.
-            const CellGlyph glyph = name_glyph(b + i, end - i);
+            // cannot be drawn the code page's form of it, or '?'. DEL and the
+            // C1 controls are never sent to the terminal: they show as '?'.
+            const CellGlyph glyph = utf8_char_glyph(b + i, end - i);
             const int fallback = unicode_to_code_page(glyph.cp, code_page);
             const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
-            if (glyph.cp >= 0x80 && glyph.cp < 0xA0) {
+            if (glyph.cp >= 0x7F && glyph.cp < 0xA0) {
                 put_cell(ed, at(col), '?', role);
             } else {
                 put_glyph_cell(ed, at(col), ch, role, glyph, false);

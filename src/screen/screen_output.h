@@ -136,6 +136,10 @@ int name_cells(std::string_view name, std::size_t from, std::size_t to, NameForm
 // the cells used. `name` starts at a character boundary of a text of `form`.
 int put_name_text(Editor& ed, ScreenPos pos, std::string_view name, NameForm form, int max_cells, ColorRole role,
                   ControlShow controls = ControlShow::Glyph);
+// The glyph of a UTF-8 character of `len` bytes at b (as utf8_char_at
+// measures it): its letter and combining marks; a mark with no letter sits on
+// a dotted circle.
+CellGlyph utf8_char_glyph(const std::uint8_t* b, std::size_t len);
 // put_name_text in the name's own form.
 int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role);
 void hide_hw_cursor(Editor& ed);
