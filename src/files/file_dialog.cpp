@@ -11,6 +11,7 @@
 #include "files/file_list.h"
 #include "files/file_paths.h"
 #include "editor/editor.h"
+#include "platform/code_page.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/text_field.h"
@@ -505,13 +506,13 @@ private:
 
     // A printable key outside the name field: the next item of the active list
     // that begins with it.
-    void type_ahead(char ch) {
+    void type_ahead(char32_t ch) {
         const int which = is_list(focus()) ? focus() : f_.active_list;
         if (!fv::lists_exist(ed_)) return;
         ListScroller& l = fv::list_of(ed_, which);
         const std::size_t base = which == FILE_LIST ? 0 : f_.file_count;
         const int found = find_by_initial(f_.entries, base, static_cast<std::size_t>(std::max(l.list_count, 0)),
-                                          l.list_current, ch);
+                                          l.list_current, ch, ed_.platform.code_page());
         if (found < 0) return;
         const bool focused = focus() == which;
         if (found >= l.list_top && found <= l.list_bottom) {
@@ -541,7 +542,7 @@ private:
             act(hotspot_dispatch(ed_, cell.row, cell.col));
             return;
         }
-        if (k.extended) {
+        if (k.extended && k.cp == 0) {
             k = repeat_filter(ed_, k);
             if (!k.extended) return handle_character(k);
             if (k.code == scan::F1) return act(action::HELP);
@@ -554,8 +555,10 @@ private:
     }
 
     void handle_character(const Key& k) {
+        // A letter beyond ASCII finds a name by the character it shows as.
+        if (k.cp != 0) return type_ahead(k.cp);
         if (k.code >= 0x20 && k.code != 0x7F) {
-            type_ahead(static_cast<char>(k.code));
+            type_ahead(k.code < 0x80 ? char32_t(k.code) : code_page_to_unicode(k.code, ed_.platform.code_page()));
             return;
         }
         if (const int a = hotkey_index(k.code, ed_.dialog.hotkey_string)) act(a);

@@ -19,13 +19,20 @@ std::uint8_t u8(int v) {
     return static_cast<std::uint8_t>(v);
 }
 
-// A text in the field's room (columns 23 to 65): a longer one shows its end.
+// A text in the field's room (columns 23 to 65) in its own form (see
+// put_name_text): a longer one shows its last characters.
 void draw_field_text(Editor& ed, int row, std::string_view text, ColorRole role) {
-    const std::size_t room = FIELD_RIGHT - FIELD_COL + 1;
-    if (text.size() > room) text = text.substr(text.size() - room);
-    int col = FIELD_COL;
+    const int room = FIELD_RIGHT - FIELD_COL + 1;
+    const NameForm form = name_form(text);
+    int cells = name_cells(text, 0, text.size(), form);
+    std::size_t from = 0;
+    while (cells > room) {
+        const std::size_t next = name_char_end(text, from, form);
+        cells -= name_cells(text, from, next, form);
+        from = next;
+    }
     ed.platform.hide_pointer();
-    for (char c : text) put_cell(ed, ScreenPos{u8(row), u8(col++)}, static_cast<std::uint8_t>(c), role);
+    int col = FIELD_COL + put_name_text(ed, ScreenPos{u8(row), u8(FIELD_COL)}, text.substr(from), form, room, role);
     while (col <= FIELD_RIGHT) put_cell(ed, ScreenPos{u8(row), u8(col++)}, ' ', role);
     ed.platform.show_pointer();
 }
@@ -86,13 +93,10 @@ void draw_directory_line(Editor& ed) {
 void draw_pattern_line(Editor& ed) {
     ed.screen.current_role = ColorRole::Box;
     draw_label(ed, ScreenPos{u8(LABEL_ROW), 12}, "_Files Matching: ");
-    const std::string_view pattern = ed.files.file_pattern;
     ed.platform.hide_pointer();
     int col = ed.screen.output_pos.col;
-    for (char c : pattern) {
-        if (col > 43) break;
-        put_cell(ed, ScreenPos{u8(LABEL_ROW), u8(col++)}, static_cast<std::uint8_t>(c), ColorRole::Box);
-    }
+    col += put_file_name(ed, ScreenPos{u8(LABEL_ROW), u8(col)}, ed.files.file_pattern, std::max(0, 43 - col + 1),
+                         ColorRole::Box);
     ed.platform.show_pointer();
     ed.screen.output_pos = ScreenPos{u8(LABEL_ROW), u8(col)};
     ed.screen.clear_limit_col = 43;
@@ -105,11 +109,13 @@ void draw_item(Editor& ed, int which, int index, bool marked) {
     if (index < l.list_top || index > l.list_top + PAGE_SPAN || index >= l.list_count) return;
     const int row = LIST_TOP_ROW + (index - l.list_top);
     const int left = list_left(which), right = list_right(which);
-    const std::string text = list_row_text(entry_of(ed, which, index), right - left + 1);
+    const FileListEntry& entry = entry_of(ed, which, index);
+    const int width = right - left + 1;
     const ColorRole role = marked ? ColorRole::Selected : ColorRole::Box;
     ed.platform.hide_pointer();
-    int col = left;
-    for (char c : text) put_cell(ed, ScreenPos{u8(row), u8(col++)}, static_cast<std::uint8_t>(c), role);
+    const int used = put_name_text(ed, ScreenPos{u8(row), u8(left)}, list_row_text(entry, width),
+                                   name_form(entry.name), width, role);
+    for (int col = left + used; col <= right; ++col) put_cell(ed, ScreenPos{u8(row), u8(col)}, ' ', role);
     ed.platform.show_pointer();
 }
 

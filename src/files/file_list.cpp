@@ -6,6 +6,9 @@
 
 #include "files/file_io.h"
 #include "files/file_paths.h"
+#include "editor/text_arena.h"
+#include "platform/code_page.h"
+#include "screen/screen_output.h"
 
 namespace tdx {
 
@@ -45,8 +48,8 @@ void insert_sorted(std::vector<FileListEntry>& v, FileListEntry e) {
     v.insert(at, std::move(e));
 }
 
-char lower_ascii(char c) {
-    return static_cast<char>(fold(static_cast<unsigned char>(c)));
+char32_t fold_ascii(char32_t c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
 }  // namespace
@@ -109,33 +112,56 @@ ListBuild read_list_store(FileServices& fs, const std::string& dir, std::string_
 
 std::string list_row_text(const FileListEntry& entry, int width) {
     if (width <= 0) return {};
-    const std::size_t w = static_cast<std::size_t>(width);
+    const std::string_view name = entry.name;
+    const NameForm form = name_form(name);
     std::string size_text;
     if (entry.kind == EntryKind::File) size_text = std::to_string(entry.size);
+    const int size_cells = static_cast<int>(size_text.size());
     // A file's name leaves one blank before its size.
-    const std::size_t room = size_text.empty() ? w : (w > size_text.size() + 1 ? w - size_text.size() - 1 : 0);
-    std::string name = entry.name;
-    if (name.size() > room) name = room ? name.substr(0, room - 1) + CUT_MARK : std::string();
-    std::string row = name;
-    const std::size_t used = name.size() + size_text.size();
-    row.append(used < w ? w - used : 0, ' ');
-    row += size_text;
-    if (row.size() > w) row = row.substr(row.size() - w);  // a size wider than the list: its last digits
+    const int room = size_text.empty() ? width : (width > size_cells + 1 ? width - size_cells - 1 : 0);
+    std::string row;
+    int used = name_cells(name, 0, name.size(), form);
+    if (used <= room) {
+        row = entry.name;
+    } else {
+        // Whole characters in the room but one cell, then the mark.
+        used = 0;
+        std::size_t end = 0;
+        while (room > 0 && end < name.size()) {
+            const std::size_t next = name_char_end(name, end, form);
+            const int cells = name_cells(name, end, next, form);
+            if (used + cells > room - 1) break;
+            used += cells;
+            end = next;
+        }
+        if (room > 0) {
+            row = std::string(name.substr(0, end)) + CUT_MARK;
+            ++used;
+        }
+    }
+    if (used + size_cells < width) row.append(static_cast<std::size_t>(width - used - size_cells), ' ');
+    if (size_cells > width) size_text = size_text.substr(size_text.size() - static_cast<std::size_t>(width));
+    row += size_text;  // (a size wider than the list: its last digits)
     return row;
 }
 
-char entry_initial(const FileListEntry& entry) {
-    return entry.name.empty() ? '\0' : entry.name[0];
+char32_t entry_initial(const FileListEntry& entry, int code_page) {
+    const std::string_view name = entry.name;
+    if (name.empty()) return 0;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(name.data());
+    if (b[0] < 0x80) return b[0];
+    if (name_form(name) == NameForm::Utf8) return utf8_decode(b, utf8_sequence_length(b, name.size()));
+    return code_page_to_unicode(b[0], code_page);
 }
 
 int find_by_initial(const std::vector<FileListEntry>& entries, std::size_t first, std::size_t count,
-                    int current, char ch) {
+                    int current, char32_t ch, int code_page) {
     if (count == 0) return -1;
-    const char want = lower_ascii(ch);
+    const char32_t want = fold_ascii(ch);
     const int n = static_cast<int>(count);
     for (int step = 1; step < n; ++step) {
         const int i = (current + step) % n;
-        if (lower_ascii(entry_initial(entries[first + static_cast<std::size_t>(i)])) == want) return i;
+        if (fold_ascii(entry_initial(entries[first + static_cast<std::size_t>(i)], code_page)) == want) return i;
     }
     return -1;
 }

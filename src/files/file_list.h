@@ -39,19 +39,21 @@ struct ListBuild {
 ListBuild read_list_store(FileServices& fs, const std::string& dir, std::string_view pattern,
                           std::uint64_t room);
 
-// The text of a list row `width` columns wide: a file's name and its size with
+// The text of a list row `width` cells wide: a file's name and its size with
 // the last digit in the last column; a directory's name. A name too long for
-// its room is cut and ends with CUT_MARK so that names stay distinguishable.
+// its room is cut after a whole character and ends with CUT_MARK so that names
+// stay distinguishable. The row is in the name's form (see put_name_text).
 constexpr char CUT_MARK = '~';
 std::string list_row_text(const FileListEntry& entry, int width);
 
-// The first letter a type-ahead search matches an entry by.
-char entry_initial(const FileListEntry& entry);
+// The first character of an entry's name as the list shows it (a UTF-8
+// name's first letter, else the code page glyph of its first byte).
+char32_t entry_initial(const FileListEntry& entry, int code_page);
 // Type-ahead: the index (within the list) of the next item after `current` in
-// the list [first, first + count) whose name begins with `ch`, ASCII case
-// folded (names keep their case here), wrapping round and stopping before
-// `current` again (which is not tested); -1 when there is none.
+// the list [first, first + count) whose name begins with the character `ch`,
+// ASCII case folded (names keep their case here), wrapping round and stopping
+// before `current` again (which is not tested); -1 when there is none.
 int find_by_initial(const std::vector<FileListEntry>& entries, std::size_t first, std::size_t count,
-                    int current, char ch);
+                    int current, char32_t ch, int code_page);
 
 }  // namespace tdx

@@ -268,7 +268,8 @@ PrintToEnd ask_print_to(Editor& ed, std::string& name) {
     FieldEnd end;
     for (;;) {
         // Any name the host allows: only control characters are refused.
-        end = edit_field(ed, name, ScreenPos{field_row, 12}, FILE_NAME_FIELD_MAX, "", FieldKind::Text);
+        end = edit_field(ed, name, ScreenPos{field_row, 12}, FILE_NAME_FIELD_MAX, "", FieldKind::Text,
+                         FieldText::Name);
         if (!end.key.extended && (end.key.code == 0x0D || end.key.code == 0x09 || end.key.code == 0x1B)) break;
     }
     ed.dialog.content_right = saved_right;
@@ -276,11 +277,8 @@ PrintToEnd ask_print_to(Editor& ed, std::string& name) {
     ed.doc().file_name = kept_name;
     if (end.key.code == 0x1B || name.empty()) return PrintToEnd::Cancelled;
     ed.screen.current_role = ColorRole::Box;
-    set_output_pos(ed, ScreenPos{field_row, 12});
-    for (char c : name) {
-        if (ed.screen.output_pos.col > 76) break;
-        put_char(ed, std::uint8_t(c));
-    }
+    const int name_cells = put_file_name(ed, ScreenPos{field_row, 12}, name, 76 - 12 + 1, ColorRole::Box);
+    set_output_pos(ed, ScreenPos{field_row, std::uint8_t(12 + name_cells)});
     ed.screen.clear_limit_col = 76;
     if (ed.screen.output_pos.col <= 76) clear_to_column(ed);
     ed.screen.clear_limit_col = 79;

@@ -172,33 +172,114 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     ed.platform.text.glyph(pos.row, pos.col) = CellGlyph{};
 }
 
-int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role) {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(name.data());
-    bool multibyte = false;
-    const bool utf8 = is_valid_utf8(std::span<const std::uint8_t>(b, name.size()), &multibyte) && multibyte;
-    int col = 0;
-    for (std::size_t i = 0; i < name.size() && col < max_cells;) {
-        const ScreenPos at{pos.row, std::uint8_t(pos.col + col)};
-        if (!utf8 || b[i] < 0x80) {
-            put_cell(ed, at, b[i++], role);
-            ++col;
-            continue;
-        }
-        // A letter of a UTF-8 name: its Unicode glyph (the code page's form, or
-        // '?', where Unicode cannot be drawn).
-        const int n = utf8_sequence_length(b + i, name.size() - i);
-        const char32_t cp = utf8_decode(b + i, n);
+namespace {
+
+const std::uint8_t* name_bytes(std::string_view name) { return reinterpret_cast<const std::uint8_t*>(name.data()); }
+
+// The cells of the character at name[i, end): 1 in the code page form, but
+// for a control byte shown as a caret pair.
+int char_cells(std::string_view name, std::size_t i, std::size_t end, NameForm form, ControlShow controls) {
+    const std::uint8_t first = name_bytes(name)[i];
+    if (first < 0x20) return controls == ControlShow::Caret ? 2 : 1;
+    if (form == NameForm::CodePage || first < 0x80) return 1;
+    return utf8_char_at(name_bytes(name) + i, end - i).cells;
+}
+
+}  // namespace
+
+CellGlyph utf8_char_glyph(const std::uint8_t* b, std::size_t len) {
+    CellGlyph glyph;
+    std::size_t i = std::size_t(std::max(1, utf8_sequence_length(b, len)));
+    glyph.cp = b[0] < 0x80 ? char32_t(b[0]) : utf8_decode(b, int(i));
+    std::size_t m = 0;
+    if (code_point_cells(glyph.cp) == 0) {
+        glyph.marks[m++] = glyph.cp;
+        glyph.cp = 0x25CC;
+    }
+    while (i < len && m < glyph.marks.size()) {
+        const int n = utf8_sequence_length(b + i, len - i);
+        if (n == 0) break;
+        glyph.marks[m++] = utf8_decode(b + i, n);
         i += std::size_t(n);
-        const int cells = code_point_cells(cp);
-        if (cells == 0 || col + cells > max_cells) continue;  // (a mark alone, or no room)
-        const int fallback = unicode_to_code_page(cp, ed.platform.code_page());
-        const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
-        put_glyph_cell(ed, at, ch, role, CellGlyph{cp, {}}, false);
-        if (cells == 2)
-            put_glyph_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + col + 1)}, ch, role, CellGlyph{WIDE_TAIL, {}}, false);
+    }
+    return glyph;
+}
+
+NameForm name_form(std::string_view name) {
+    bool multibyte = false;
+    const bool valid = is_valid_utf8(std::span<const std::uint8_t>(name_bytes(name), name.size()), &multibyte);
+    return valid && multibyte ? NameForm::Utf8 : NameForm::CodePage;
+}
+
+std::size_t name_char_end(std::string_view name, std::size_t i, NameForm form) {
+    if (i >= name.size()) return name.size();
+    if (form == NameForm::CodePage || name_bytes(name)[i] < 0x20) return i + 1;
+    return i + std::size_t(utf8_char_at(name_bytes(name) + i, name.size() - i).length);
+}
+
+std::size_t name_char_start(std::string_view name, std::size_t i, NameForm form) {
+    if (i == 0) return 0;
+    if (form == NameForm::CodePage) return i - 1;
+    // The character before ends at i: walk forward from a few letters back,
+    // from a byte that surely starts one (no ASCII letter is part of another).
+    std::size_t from = i > std::size_t(4 * MAX_CHAR_BYTES) ? i - std::size_t(4 * MAX_CHAR_BYTES) : 0;
+    while (from > 0 && name_bytes(name)[from] >= 0x80) --from;
+    std::size_t start = from;
+    while (from < i) {
+        start = from;
+        from = name_char_end(name, from, form);
+    }
+    return start;
+}
+
+int name_cells(std::string_view name, std::size_t from, std::size_t to, NameForm form, ControlShow controls) {
+    to = std::min(to, name.size());
+    int cells = 0;
+    for (std::size_t i = from; i < to;) {
+        const std::size_t end = name_char_end(name, i, form);
+        cells += char_cells(name, i, end, form, controls);
+        i = end;
+    }
+    return cells;
+}
+
+int put_name_text(Editor& ed, ScreenPos pos, std::string_view name, NameForm form, int max_cells, ColorRole role,
+                  ControlShow controls) {
+    const std::uint8_t* b = name_bytes(name);
+    const int code_page = ed.platform.code_page();
+    int col = 0;
+    auto at = [&](int c) { return ScreenPos{pos.row, std::uint8_t(pos.col + c)}; };
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t end = name_char_end(name, i, form);
+        const int cells = char_cells(name, i, end, form, controls);
+        if (col + cells > max_cells) break;
+        if (b[i] < 0x20 && controls == ControlShow::Caret) {
+            put_cell(ed, at(col), '^', role);
+            put_cell(ed, at(col + 1), std::uint8_t(b[i] + 0x40), role);
+        } else if (form == NameForm::CodePage || (b[i] < 0x80 && end == i + 1)) {
+            put_cell(ed, at(col), b[i], role);
+        } else {
+            // A letter of a UTF-8 name: its Unicode glyph, and where Unicode
+            // cannot be drawn the code page's form of it, or '?'. DEL and the
+            // C1 controls are never sent to the terminal: they show as '?'.
+            const CellGlyph glyph = utf8_char_glyph(b + i, end - i);
+            const int fallback = unicode_to_code_page(glyph.cp, code_page);
+            const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
+            if (glyph.cp >= 0x7F && glyph.cp < 0xA0) {
+                put_cell(ed, at(col), '?', role);
+            } else {
+                put_glyph_cell(ed, at(col), ch, role, glyph, false);
+                if (cells == 2) put_glyph_cell(ed, at(col + 1), ch, role, CellGlyph{WIDE_TAIL, {}}, false);
+            }
+        }
         col += cells;
+        i = end;
     }
     return col;
+}
+
+int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role) {
+    return put_name_text(ed, pos, name, name_form(name), max_cells, role);
 }
 
 void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse) {

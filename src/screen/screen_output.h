@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -112,9 +113,34 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role);
 // A cell of a UTF-8 document's row: the byte `ch` (what the cell shows where
 // Unicode cannot be drawn) with its Unicode glyph, in reverse video if asked.
 void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse);
-// Writes a file name from pos, at most max_cells cells; returns the cells
-// used. A name that is valid UTF-8 with letters beyond ASCII shows them as
-// their Unicode glyphs; any other name a byte a cell, in the code page.
+
+// ---- file names on the screen ------------------------------------------------
+// A file name (or a path, or a text that holds one) shows in one of two forms:
+// a name that is valid UTF-8 with letters beyond ASCII as its characters (a
+// letter with its combining marks, a wide one in two cells); any other name a
+// byte a cell, in the code page. Every place that shows a name draws it here.
+enum class NameForm : std::uint8_t { CodePage, Utf8 };
+NameForm name_form(std::string_view name);
+// How control bytes (below 0x20) show: their code page glyph, or (a field) a
+// caret and a letter ("^A") in two cells.
+enum class ControlShow : std::uint8_t { Glyph, Caret };
+// The end of the character that starts at byte i of the name (i < size).
+std::size_t name_char_end(std::string_view name, std::size_t i, NameForm form);
+// The start of the character that ends at byte i (0 < i <= size, i a boundary).
+std::size_t name_char_start(std::string_view name, std::size_t i, NameForm form);
+// The cells name[from, to) takes; from and to are character boundaries.
+int name_cells(std::string_view name, std::size_t from, std::size_t to, NameForm form,
+               ControlShow controls = ControlShow::Glyph);
+// Draws the name's whole characters from pos, at most max_cells cells (a
+// character that would pass the limit is not drawn, nor any after it); returns
+// the cells used. `name` starts at a character boundary of a text of `form`.
+int put_name_text(Editor& ed, ScreenPos pos, std::string_view name, NameForm form, int max_cells, ColorRole role,
+                  ControlShow controls = ControlShow::Glyph);
+// The glyph of a UTF-8 character of `len` bytes at b (as utf8_char_at
+// measures it): its letter and combining marks; a mark with no letter sits on
+// a dotted circle.
+CellGlyph utf8_char_glyph(const std::uint8_t* b, std::size_t len);
+// put_name_text in the name's own form.
 int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role);
 void hide_hw_cursor(Editor& ed);
 // which 0: divider row; 1: bottom row; 2: text rows of the current window.

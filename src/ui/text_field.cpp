@@ -1,7 +1,10 @@
 // The dialogs' text-entry field.
 #include "ui/text_field.h"
 
+#include <span>
+
 #include "editor/editor.h"
+#include "platform/code_page.h"
 #include "ui/dialog.h"
 
 namespace tdx {
@@ -27,33 +30,103 @@ Key read_field_key(Editor& ed) {
 // Shift+Tab, F1, an Alt hot key of the dialog and a button event.
 bool ends_field(Editor& ed, const Key& k, int& action) {
     if (k.mouse) return true;
-    if (!k.extended) return false;
+    if (!k.extended || k.cp != 0) return false;  // (a typed character never ends it)
     if (k.code == SHIFT_TAB || k.code == scan::F1) return true;
     action = alt_hotkey(ed, k.code);
     return action != 0;
 }
 
+// The form the field shows its text in.
+NameForm form_of(const TextFieldState& f, std::string_view text) {
+    return f.names ? name_form(text) : NameForm::CodePage;
+}
+
+// Whether typed characters go in as UTF-8: a name field whose text is valid
+// UTF-8 (ASCII and empty included).
+bool types_utf8(const TextFieldState& f, std::string_view text) {
+    return f.names &&
+           is_valid_utf8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+// The character boundary at or after byte i (an edit that changes the form,
+// or a mark typed before a letter's end, can leave i inside a character).
+std::size_t boundary_from(std::string_view text, std::size_t i, NameForm form) {
+    if (i == 0 || i >= text.size()) return std::min(i, text.size());
+    return name_char_end(text, name_char_start(text, i, form), form);
+}
+
 // Moves field_scroll just enough to keep the cursor's cell in the field.
 void adjust_scroll(TextFieldState& f, std::string_view text) {
-    if (field_cells(text, 0, text.size()) <= f.field_width) {
+    const NameForm form = form_of(f, text);
+    f.cursor = boundary_from(text, f.cursor, form);
+    f.field_scroll = boundary_from(text, f.field_scroll, form);
+    if (field_cells(text, 0, text.size(), form) <= f.field_width) {
         f.field_scroll = 0;
         return;
     }
     if (f.cursor < f.field_scroll) f.field_scroll = f.cursor;
-    while (f.field_scroll < f.cursor && field_cells(text, f.field_scroll, f.cursor) > f.field_width - 1)
-        ++f.field_scroll;
+    while (f.field_scroll < f.cursor && field_cells(text, f.field_scroll, f.cursor, form) > f.field_width - 1)
+        f.field_scroll = name_char_end(text, f.field_scroll, form);
+}
+
+// The bytes a typed key puts in the text: a character as UTF-8 while the
+// field types UTF-8, else its code page byte; empty for a key that types
+// nothing here (a character the code page lacks, in a code page field).
+std::string typed_bytes(Editor& ed, std::string_view text, const Key& k) {
+    const TextFieldState& f = ed.dialog.field;
+    std::string out;
+    if (types_utf8(f, text)) {
+        if (k.cp != 0)
+            append_utf8(out, k.cp);
+        else if (!k.extended && k.code >= 0x80)
+            append_utf8(out, code_page_to_unicode(k.code, ed.platform.code_page()));
+        else if (!k.extended && k.code >= 0x20)
+            out.push_back(static_cast<char>(k.code));
+    } else if (!k.extended && k.code >= 0x20) {
+        out.push_back(static_cast<char>(k.code));
+    }
+    return out;
+}
+
+// Puts typed bytes at the cursor: inserted, or in overtype replacing the
+// character there; nothing when the field is full.
+void type_bytes(TextFieldState& f, std::string& text, std::string_view bytes, bool overtype) {
+    const bool replace = overtype && f.cursor < text.size();
+    const std::size_t old_end = replace ? name_char_end(text, f.cursor, form_of(f, text)) : f.cursor;
+    if (text.size() - (old_end - f.cursor) + bytes.size() > f.field_max_len) return;
+    text.replace(f.cursor, old_end - f.cursor, bytes);
+    f.cursor += bytes.size();
 }
 
 // One key of the editing phase that does not end the field.
 void edit_key(Editor& ed, std::string& text, const Key& k) {
     TextFieldState& f = ed.dialog.field;
-    if (k.extended) {
+    const NameForm form = form_of(f, text);
+    if (k.cp != 0 || !k.extended) {
+        if (k.code == BACKSPACE && !k.cp) {
+            if (f.cursor == 0) return;
+            const bool at_first_shown = f.field_scroll > 0 && f.cursor == f.field_scroll;
+            const std::size_t start = name_char_start(text, f.cursor, form);
+            text.erase(start, f.cursor - start);
+            f.cursor = start;
+            // Stepping back past the first shown character shows two more of them.
+            if (at_first_shown) f.field_scroll = start > 0 ? name_char_start(text, start, form_of(f, text)) : 0;
+        } else if (k.code == CTRL_BACKSPACE && !k.cp) {
+            text.clear();
+            f.cursor = 0;
+        } else if (const std::string bytes = typed_bytes(ed, text, k); !bytes.empty()) {
+            if (bytes.size() == 1 && f.field_refused.find(bytes[0]) != std::string::npos) return;
+            type_bytes(f, text, bytes, ed.edit.overtype);
+        } else {
+            return;  // other control characters, and characters the field cannot take: nothing
+        }
+    } else {
         switch (k.code) {
         case scan::LEFT:
-            if (f.cursor > 0) --f.cursor;
+            f.cursor = name_char_start(text, f.cursor, form);
             break;
         case scan::RIGHT:
-            if (f.cursor < text.size()) ++f.cursor;
+            f.cursor = name_char_end(text, f.cursor, form);
             break;
         case scan::HOME:
             f.cursor = 0;
@@ -62,7 +135,7 @@ void edit_key(Editor& ed, std::string& text, const Key& k) {
             f.cursor = text.size();
             break;
         case scan::DEL:
-            if (f.cursor < text.size()) text.erase(f.cursor, 1);
+            if (f.cursor < text.size()) text.erase(f.cursor, name_char_end(text, f.cursor, form) - f.cursor);
             break;
         case scan::INS:
             // One insert/overtype mode for the fields and the text window.
@@ -72,27 +145,6 @@ void edit_key(Editor& ed, std::string& text, const Key& k) {
         default:
             return;  // Up, Down, PgUp, function keys: nothing
         }
-    } else if (k.code == BACKSPACE) {
-        if (f.cursor == 0) return;
-        text.erase(--f.cursor, 1);
-        // Stepping back past the first shown character shows two more of them.
-        if (f.field_scroll > 0 && f.cursor + 1 == f.field_scroll)
-            f.field_scroll -= f.field_scroll == 1 ? 1 : 2;
-    } else if (k.code == CTRL_BACKSPACE) {
-        text.clear();
-        f.cursor = 0;
-    } else if (k.code >= 0x20) {
-        const char c = static_cast<char>(k.code);
-        if (f.field_refused.find(c) != std::string::npos) return;
-        const bool replace = ed.edit.overtype && f.cursor < text.size();
-        if (!replace && text.size() >= f.field_max_len) return;
-        if (replace)
-            text[f.cursor] = c;
-        else
-            text.insert(f.cursor, 1, c);
-        ++f.cursor;
-    } else {
-        return;  // other control characters: nothing
     }
     adjust_scroll(f, text);
     draw_field(ed, text);
@@ -103,30 +155,38 @@ void edit_key(Editor& ed, std::string& text, const Key& k) {
 // rest is dropped with one beep. Control characters other than tabs are
 // dropped as well: they would act as keys.
 void paste_into_field(Editor& ed, std::string& text, FieldKind kind) {
-    std::string block = ed.platform.take_paste();
+    TextFieldState& f = ed.dialog.field;
+    const bool utf8 = types_utf8(f, text);
+    std::string block = ed.platform.take_paste(utf8);
     const std::size_t brk = block.find_first_of("\r\n");
     if (brk != std::string::npos) {
         block.resize(brk);
         beep(ed);
     }
-    for (char c : block) {
-        const auto ch = static_cast<std::uint8_t>(c);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(block.data());
+    for (std::size_t i = 0; i < block.size();) {
+        const std::uint8_t ch = b[i];
+        if (utf8 && ch >= 0x80) {
+            // A pasted letter of a UTF-8 name goes in as its typed key would.
+            const int n = utf8_sequence_length(b + i, block.size() - i);
+            if (n == 0) {
+                ++i;  // (no such bytes come from the terminal)
+                continue;
+            }
+            edit_key(ed, text, Key{0, true, 0, false, false, utf8_decode(b + i, n)});
+            i += std::size_t(n);
+            continue;
+        }
+        ++i;
         if (ch < 0x20 && !(ch == TAB && kind == FieldKind::Text)) continue;
         if (ch == TAB) {
             // A tab pasted into a text field is text, not the key that leaves it.
-            TextFieldState& f = ed.dialog.field;
-            const bool replace = ed.edit.overtype && f.cursor < text.size();
-            if (!replace && text.size() >= f.field_max_len) continue;
-            if (replace)
-                text[f.cursor] = c;
-            else
-                text.insert(f.cursor, 1, c);
-            ++f.cursor;
+            type_bytes(f, text, "\t", ed.edit.overtype);
             continue;
         }
         edit_key(ed, text, Key{ch, false, 0, false});
     }
-    adjust_scroll(ed.dialog.field, text);
+    adjust_scroll(f, text);
     draw_field(ed, text);
 }
 
@@ -137,35 +197,23 @@ FieldEnd finish(Editor& ed, const Key& k, int action = 0) {
 
 }  // namespace
 
-int field_cells(std::string_view text, std::size_t from, std::size_t to) {
-    int n = 0;
-    for (std::size_t i = from; i < to && i < text.size(); ++i)
-        n += static_cast<std::uint8_t>(text[i]) < 0x20 ? 2 : 1;
-    return n;
+int field_cells(std::string_view text, std::size_t from, std::size_t to, NameForm form) {
+    return name_cells(text, from, to, form, ControlShow::Caret);
 }
 
 void draw_field(Editor& ed, std::string_view text) {
     const TextFieldState& f = ed.dialog.field;
+    const NameForm form = form_of(f, text);
     const int right = ed.dialog.content_right;
     const std::uint8_t row = f.pos.row;
-    int col = f.pos.col;
+    const int width = right - f.pos.col + 1;
     ed.platform.hide_pointer();
-    auto put = [&](std::uint8_t ch) {
-        if (col <= right) put_cell(ed, ScreenPos{row, static_cast<std::uint8_t>(col)}, ch, ColorRole::Selected);
-        ++col;
-    };
-    for (std::size_t i = f.field_scroll; i < text.size() && col <= right; ++i) {
-        const auto ch = static_cast<std::uint8_t>(text[i]);
-        if (ch < 0x20) {
-            put('^');
-            put(static_cast<std::uint8_t>(ch + 0x40));
-        } else {
-            put(ch);
-        }
-    }
-    while (col <= right) put(' ');
+    const std::size_t from = std::min(f.field_scroll, text.size());
+    const int used = put_name_text(ed, f.pos, text.substr(from), form, width, ColorRole::Selected, ControlShow::Caret);
+    for (int col = f.pos.col + used; col <= right; ++col)
+        put_cell(ed, ScreenPos{row, static_cast<std::uint8_t>(col)}, ' ', ColorRole::Selected);
     ed.platform.show_pointer();
-    int cursor_col = f.pos.col + field_cells(text, f.field_scroll, f.cursor);
+    int cursor_col = f.pos.col + field_cells(text, from, f.cursor, form);
     if (cursor_col > right) cursor_col = right;
     ed.platform.set_hw_cursor(row, cursor_col);
 }
@@ -173,9 +221,10 @@ void draw_field(Editor& ed, std::string_view text) {
 namespace {
 
 FieldEnd run_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max_len, std::string_view refused,
-                   FieldKind kind, bool after_error) {
+                   FieldKind kind, FieldText holds, bool after_error) {
     TextFieldState& f = ed.dialog.field;
     f.pos = pos;
+    f.names = holds == FieldText::Name;
     f.field_max_len = max_len;
     f.field_refused = std::string(refused);
     f.field_width = ed.dialog.content_right - pos.col + 1;
@@ -212,6 +261,11 @@ FieldEnd run_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max
         } else if (c != BACKSPACE && kind == FieldKind::FileName) {
             return finish(ed, k);  // the dialog looks it up as a hot key
         }
+    } else if (k.cp != 0 && f.names) {
+        // A character the code page lacks, typed into a name: it replaces the old text too.
+        text.clear();
+        f.cursor = f.field_scroll = 0;
+        draw_field(ed, text);
     }
     for (;;) {
         if (k.paste)
@@ -233,19 +287,19 @@ FieldEnd run_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max
 }  // namespace
 
 FieldEnd edit_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max_len,
-                    std::string_view refused, FieldKind kind) {
-    return run_field(ed, text, pos, max_len, refused, kind, false);
+                    std::string_view refused, FieldKind kind, FieldText holds) {
+    return run_field(ed, text, pos, max_len, refused, kind, holds, false);
 }
 
 FieldEnd edit_file_name_field(Editor& ed, std::string& text, ScreenPos pos, bool after_error) {
     // A name on this host may hold any byte from 0x20 up; control characters
     // never reach the text (they end the field or are ignored).
-    return run_field(ed, text, pos, FILE_NAME_FIELD_MAX, "", FieldKind::FileName, after_error);
+    return run_field(ed, text, pos, FILE_NAME_FIELD_MAX, "", FieldKind::FileName, FieldText::Name, after_error);
 }
 
 FieldEnd edit_text_field(Editor& ed, std::string& text, int row) {
     return run_field(ed, text, ScreenPos{static_cast<std::uint8_t>(row), TEXT_FIELD_COLUMN}, TEXT_FIELD_MAX, "",
-                     FieldKind::Text, false);
+                     FieldKind::Text, FieldText::CodePage, false);
 }
 
 }  // namespace tdx

@@ -34,9 +34,14 @@ constexpr std::size_t FILE_NAME_FIELD_MAX = 4095;
 constexpr std::size_t TEXT_FIELD_MAX = 50;
 constexpr int TEXT_FIELD_COLUMN = 19;
 
+// What a field holds: text in the code page (Find, Change), or a file name,
+// shown as put_name_text shows names and typed as UTF-8 while it is valid
+// UTF-8 (a name of other bytes is edited a byte a character, in the code page).
+enum class FieldText : std::uint8_t { CodePage, Name };
+
 // Edits `text` in a field that starts at `pos` and ends at content_right.
 FieldEnd edit_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t max_len,
-                    std::string_view refused, FieldKind kind);
+                    std::string_view refused, FieldKind kind, FieldText holds = FieldText::CodePage);
 // A file name field. `after_error`: an error about the name was just shown, so
 // Esc as the first key empties the field.
 FieldEnd edit_file_name_field(Editor& ed, std::string& text, ScreenPos pos, bool after_error = false);
@@ -44,7 +49,8 @@ FieldEnd edit_file_name_field(Editor& ed, std::string& text, ScreenPos pos, bool
 FieldEnd edit_text_field(Editor& ed, std::string& text, int row);
 // Draws the field from field_scroll in role 5 and places the hardware cursor.
 void draw_field(Editor& ed, std::string_view text);
-// Screen cells of text[from, to): two for each character below 0x20.
-int field_cells(std::string_view text, std::size_t from, std::size_t to);
+// Screen cells of text[from, to) in the field's form: two for each control
+// character, two for a wide letter of a UTF-8 name.
+int field_cells(std::string_view text, std::size_t from, std::size_t to, NameForm form = NameForm::CodePage);
 
 }  // namespace tdx

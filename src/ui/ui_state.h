@@ -42,11 +42,14 @@ struct HotspotItem;
 // The one-line text-entry field being edited.
 struct TextFieldState {
     ScreenPos pos{};               // first cell of the field
-    std::size_t cursor = 0;        // cursor index, in characters
-    std::size_t field_scroll = 0;  // index of the first character shown
+    std::size_t cursor = 0;        // cursor index, in bytes (a character boundary)
+    std::size_t field_scroll = 0;  // byte index of the first character shown
     int field_width = 0;           // content_right - pos.col + 1
     std::size_t field_max_len = 0;
     std::string field_refused;     // characters the field refuses
+    // The field holds a file name: shown in the name's own form (see
+    // put_name_text) and, while the text is valid UTF-8, typed as UTF-8.
+    bool names = false;
 };
 
 struct DialogState {

@@ -1,5 +1,6 @@
 #include "ui/text_field.h"
 
+#include "platform/code_page.h"
 #include "ui/dialog.h"
 #include "ui_fixture.h"
 
@@ -191,6 +192,99 @@ TEST_F(FieldDisplayTest, ScrollCountsTwoCellsPerControlCharacter) {
     press_key(K_ENTER);
     std::string text(8, '\x01');
     edit_text_field(ed, text, ROW);
+}
+
+// A file name field holds UTF-8: typed letters go in as their bytes, the
+// editing keys work on whole characters; a name of other bytes is edited a
+// byte at a time in the code page, as a text field always is.
+TEST_F(TextFieldTest, NameFieldsTypeAndEditUtf8ByWholeCharacters) {
+    const KeyEvent e_acute{0, 0x82, U'\u00E9'}, nichi{0, 0, U'\u65E5'}, hon{0, 0, U'\u672C'};
+    const KeyEvent x{0x2D, 'x'}, alt_130{0, 0x82};
+    struct Case {
+        const char* name;
+        std::string before;
+        bool overtype;
+        std::vector<KeyEvent> keys;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"typed letters are stored as UTF-8", "", false, {e_acute, nichi, hon}, "\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"a letter the code page lacks replaces the old text", "old", false, {nichi}, "\xE6\x97\xA5"},
+        {"Backspace removes a whole letter", "a\xE6\x97\xA5" "b", false, {K_LEFT, K_BACKSPACE}, "ab"},
+        {"Left, Right and Del step over whole letters", "a\xE6\x97\xA5" "b", false, {K_LEFT, K_LEFT, K_DEL}, "ab"},
+        {"a letter and its mark are one", "e\xCC\x81x", false, {K_HOME, K_DEL}, "x"},
+        {"overtype replaces a whole letter", "\xE6\x97\xA5" "b", true, {K_HOME, e_acute}, "\xC3\xA9" "b"},
+        {"a code page byte typed goes in as its letter", "", false, {alt_130}, "\xC3\xA9"},
+        {"a name of other bytes takes code page bytes", "caf\xE9", false, {K_HOME, e_acute, nichi}, "\x82" "caf\xE9"},
+        {"deleting the byte that was no UTF-8 makes it a UTF-8 name", "caf\xE9", false, {K_BACKSPACE, nichi},
+         "caf\xE6\x97\xA5"},
+        {"a name of other bytes: the cursor steps a byte", "\xE9\xC3\xA9", false, {K_LEFT, K_DEL, x}, "\xE9\xC3x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ed.edit.overtype = c.overtype;
+        for (KeyEvent k : c.keys) p.key(k);
+        p.key(K_ENTER);
+        std::string text = c.before;
+        EXPECT_EQ(edit_file_name_field(ed, text, ScreenPos{ROW, 10}).key, classify_key(K_ENTER));
+        EXPECT_EQ(text, c.after);
+        EXPECT_TRUE(p.script_done());
+    }
+    ed.edit.overtype = false;
+
+    // A full field counts bytes: a two-byte letter does not go into one byte of room.
+    p.key(K_END);
+    p.key(e_acute);
+    p.key(K_ENTER);
+    std::string text = "abcd";
+    edit_field(ed, text, ScreenPos{ROW, 10}, 5, "", FieldKind::Text, FieldText::Name);
+    EXPECT_EQ(text, "abcd");
+
+    // Find and Change fields stay in the code page.
+    p.key(e_acute);
+    p.key(nichi);
+    p.key(K_ENTER);
+    text = "";
+    edit_text_field(ed, text, ROW);
+    EXPECT_EQ(text, "\x82");
+}
+
+TEST_F(TextFieldTest, APasteIntoANameFieldGoesInAsUtf8) {
+    p.event(InputEvent::make_paste("?\x82", "\xE6\x97\xA5\xC3\xA9\r\nrest"));
+    p.key(K_ENTER);
+    std::string text = "old";
+    edit_file_name_field(ed, text, ScreenPos{ROW, 10});
+    EXPECT_EQ(text, "\xE6\x97\xA5\xC3\xA9");
+    EXPECT_EQ(p.beeps(), 1);  // for the rest after the line break
+}
+
+TEST_F(FieldDisplayTest, AUtf8NameShowsItsLettersAndCountsCellsForTheCursorAndScroll) {
+    auto glyph = [&](int col) {
+        const CellGlyph& g = p.text.glyph(ROW, col);
+        return g.cp != 0 ? g.cp : char32_t(p.text.at(ROW, col).ch);
+    };
+    // Eight wide letters (16 cells) in ten cells: the last four and the cursor after them.
+    std::string text;
+    for (char32_t c = U'\u65E5'; c < U'\u65E5' + 8; ++c) append_utf8(text, c);
+    check([&] {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(glyph(COL + 2 * i), U'\u65E5' + 4 + char32_t(i));
+            EXPECT_EQ(p.text.glyph(ROW, COL + 2 * i + 1).cp, WIDE_TAIL);
+        }
+        EXPECT_EQ(cells(ROW, COL + 8, COL + 9), "  ");
+        EXPECT_TRUE(has_role(ROW, COL + 1, ColorRole::Selected));
+        EXPECT_EQ(p.hw_cursor_col(), COL + 8);
+    });
+    press_key(K_LEFT);
+    check([&] { EXPECT_EQ(p.hw_cursor_col(), COL + 6); });
+    press_key(K_HOME);
+    check([&] {
+        EXPECT_EQ(glyph(COL), U'\u65E5');
+        EXPECT_EQ(glyph(COL + 8), U'\u65E5' + 4);
+        EXPECT_EQ(p.hw_cursor_col(), COL);
+    });
+    press_key(K_ENTER);
+    edit_file_name_field(ed, text, ScreenPos{ROW, COL});
 }
 
 }  // namespace
