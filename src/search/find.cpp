@@ -60,6 +60,14 @@ std::string with_line_break(const std::string& decoded, std::string_view brk) {
 
 }  // namespace
 
+void match_search_strings_to_document(Editor& ed) {
+    SearchState& s = ed.search;
+    if (s.decoded || s.strings_utf8 == ed.doc().utf8) return;
+    s.find_string = convert_encoding(s.find_string, ed.doc().utf8, ed.platform.code_page());
+    s.change_string = convert_encoding(s.change_string, ed.doc().utf8, ed.platform.code_page());
+    s.strings_utf8 = ed.doc().utf8;
+}
+
 void decode_search_strings(Editor& ed) {
     SearchState& s = ed.search;
     if (s.decoded) return;
@@ -67,11 +75,11 @@ void decode_search_strings(Editor& ed) {
     s.typed_change = s.change_string;
     s.find_string = decode_search_escapes(s.typed_find);
     s.change_string = decode_search_escapes(s.typed_change);
-    // The strings are typed in the code page; a UTF-8 document holds those
-    // letters as UTF-8.
-    if (ed.doc().utf8) {
-        s.find_string = convert_encoding(s.find_string, true, ed.platform.code_page());
-        s.change_string = convert_encoding(s.change_string, true, ed.platform.code_page());
+    // The letters in the document's own encoding (the strings may have been
+    // typed for the other document).
+    if (s.strings_utf8 != ed.doc().utf8) {
+        s.find_string = convert_encoding(s.find_string, ed.doc().utf8, ed.platform.code_page());
+        s.change_string = convert_encoding(s.change_string, ed.doc().utf8, ed.platform.code_page());
     }
     // The line-break escape stands for the document's own line break.
     if (ed.doc().lf_breaks) {

@@ -31,6 +31,10 @@ constexpr std::uint8_t FIND_FIELD = 0, CHANGE_FIELD = 1, ALL = 2, VERIFY = 3, OK
 // the typed forms back, so the dialog always shows what was typed.
 void decode_search_strings(Editor& ed);
 void restore_search_strings(Editor& ed);
+// The typed strings in the current document's encoding, for the dialog to show
+// and edit: UTF-8 for a UTF-8 document, else code page bytes (a letter the
+// code page lacks becomes '?').
+void match_search_strings_to_document(Editor& ed);
 
 // ---- searching ------------------------------------------------------------------
 // How an occurrence is recognised.

@@ -74,6 +74,7 @@ public:
             element_ = search_element::FIND_FIELD;
         };
         element_ = search_element::FIND_FIELD;
+        match_search_strings_to_document(ed_);
         draw();
         return loop();
     }
@@ -138,18 +139,12 @@ private:
     // A field not being edited: its text in role 0, the rest cleared.
     void show_field(std::uint8_t element) {
         ed_.screen.current_role = ColorRole::Box;
-        set_output_pos(ed_, ScreenPos{field_row(element), FIELD_COL});
+        const ScreenPos at{field_row(element), FIELD_COL};
         const std::string& text = field_text(element);
-        for (char c : text) {
-            if (ed_.screen.output_pos.col > ed_.dialog.content_right) break;
-            const auto ch = static_cast<std::uint8_t>(c);
-            if (ch < 0x20) {
-                put_char(ed_, '^');
-                if (ed_.screen.output_pos.col <= ed_.dialog.content_right) put_char(ed_, std::uint8_t(ch + 0x40));
-            } else {
-                put_char(ed_, ch);
-            }
-        }
+        const NameForm form = ed_.doc().utf8 ? name_form(text) : NameForm::CodePage;
+        const int used = put_name_text(ed_, at, text, form, ed_.dialog.content_right - FIELD_COL + 1,
+                                       ColorRole::Box, ControlShow::Caret);
+        set_output_pos(ed_, ScreenPos{at.row, byte(FIELD_COL + used)});
         ed_.screen.clear_limit_col = ed_.dialog.content_right;
         if (ed_.screen.output_pos.col <= ed_.dialog.content_right) clear_to_column(ed_);
         ed_.screen.clear_limit_col = 79;
@@ -273,7 +268,8 @@ private:
         d.focus = element_;
         if (is_field(element_)) {
             draw_buttons(ed_, buttons(), first_button());
-            const FieldEnd end = edit_text_field(ed_, field_text(element_), field_row(element_));
+            const FieldEnd end = edit_text_field(ed_, field_text(element_), field_row(element_),
+                                                 ed_.doc().utf8 ? FieldText::Name : FieldText::CodePage);
             show_field(element_);
             return field_step(end);
         }

@@ -17,6 +17,9 @@ struct SearchState {
     std::string typed_find;
     std::string typed_change;
     bool decoded = false;            // the buffers hold the decoded forms
+    // The strings were typed for a UTF-8 document (their letters are UTF-8),
+    // else in the code page. A search converts them to the document's own.
+    bool strings_utf8 = false;
     SearchMode search_mode = SearchMode::Find;
     // The next search tests the cursor position itself first (else it starts
     // one byte after the cursor); every search clears it.

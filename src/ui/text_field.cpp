@@ -297,9 +297,9 @@ FieldEnd edit_file_name_field(Editor& ed, std::string& text, ScreenPos pos, bool
     return run_field(ed, text, pos, FILE_NAME_FIELD_MAX, "", FieldKind::FileName, FieldText::Name, after_error);
 }
 
-FieldEnd edit_text_field(Editor& ed, std::string& text, int row) {
+FieldEnd edit_text_field(Editor& ed, std::string& text, int row, FieldText holds) {
     return run_field(ed, text, ScreenPos{static_cast<std::uint8_t>(row), TEXT_FIELD_COLUMN}, TEXT_FIELD_MAX, "",
-                     FieldKind::Text, FieldText::CodePage, false);
+                     FieldKind::Text, holds, false);
 }
 
 }  // namespace tdx

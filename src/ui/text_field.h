@@ -46,7 +46,9 @@ FieldEnd edit_field(Editor& ed, std::string& text, ScreenPos pos, std::size_t ma
 // Esc as the first key empties the field.
 FieldEnd edit_file_name_field(Editor& ed, std::string& text, ScreenPos pos, bool after_error = false);
 // A Find or Change field on `row`, from column 19, at most 50 characters.
-FieldEnd edit_text_field(Editor& ed, std::string& text, int row);
+// `holds` Name: typed and shown as UTF-8 while the text is valid UTF-8 (the
+// strings of a search in a UTF-8 document).
+FieldEnd edit_text_field(Editor& ed, std::string& text, int row, FieldText holds = FieldText::CodePage);
 // Draws the field from field_scroll in role 5 and places the hardware cursor.
 void draw_field(Editor& ed, std::string_view text);
 // Screen cells of text[from, to) in the field's form: two for each control

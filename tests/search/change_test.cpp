@@ -54,7 +54,6 @@ TEST(ChangeAll, ReplacesEveryOccurrenceFromTheCursorInTheMatchsCase) {
         {"shorter replacements", "xxabcxxABC", 0, "abc", "y", "xxyxxY", 2},
         {"the occurrence at the cursor, none before it", "abab", 2, "ab", "x", "abx", 1},
         {"no occurrence", "abc", 0, "z", "y", "abc", 0},
-        {"UTF-8 text: code page letters in both strings", "\xC3\xA9t\xC3\xA9 e", 0, "\x82", "e\x8A", "e\xC3\xA8te\xC3\xA8 e", 2},
         {"a find string that decodes to nothing", "abc", 0, "^@", "y", "abc", 0},
     };
     for (const Case& c : cases) {

@@ -51,7 +51,6 @@ TEST(Find, FindsTheFirstMatchAfterTheCursor) {
         {"a match on the last bytes", "xxabc", "abc", 0, 2},
         {"nothing beyond the end", "xxabc", "abcd", 0, NULL_POS},
         {"^T finds a tab", "a b\tc", "^T", 0, 3},
-        {"a code page letter finds its UTF-8 form in a UTF-8 text", "the caf\xC3\xA9", "\x82", 0, 7},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +71,57 @@ TEST(Find, FindsTheFirstMatchAfterTheCursor) {
         // The field keeps the typed form.
         EXPECT_EQ(ed.search.find_string, c.pattern);
     }
+}
+
+// Letters as the terminal sends them: the code page byte and the character.
+constexpr KeyEvent E_ACUTE{0, 0x82, U'\u00E9'};
+constexpr KeyEvent ARROW{0, 0, U'\u2192'};  // not in the code page
+
+TEST(Find, TheStringsOfAUtf8DocumentAreUtf8) {
+    EditorHarness h;
+    h.write_file("t.txt", "the caf\xC3\xA9 \xE2\x86\x92 caf\xC3\xA9");
+    HeadlessPlatform& p = h.platform();
+    // Typed letters, one the code page lacks among them, are found and shown.
+    p.key(CTRL_F);
+    p.key(E_ACUTE);
+    p.key(ENTER);
+    p.check([&] { EXPECT_EQ(h.row_text(3, 19, 19), "\u00E9") << h.screen(); });
+    p.key(ENTER);
+    p.check([&] { EXPECT_EQ(cursor_at(h.editor()), 7u); });
+    p.key(CTRL_F);
+    p.key(ARROW);
+    p.key(ENTER);
+    p.key(ENTER);
+    p.check([&] { EXPECT_EQ(cursor_at(h.editor()), 10u); });
+    // Change All with a letter in the change string.
+    p.key(CTRL_C);
+    p.key(E_ACUTE);
+    p.key(ENTER);
+    p.type("e");
+    p.key(ENTER);
+    p.key(ENTER);
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.text(), "the caf\xC3\xA9 \xE2\x86\x92 cafe");
+    EXPECT_EQ(h.editor().search.find_string, "\xC3\xA9");
+}
+
+TEST(Find, StringsTypedForACodePageDocumentFindTheirLettersInAUtf8Document) {
+    EditorHarness h;
+    h.write_file("t.txt", "x caf\xC3\xA9");
+    HeadlessPlatform& p = h.platform();
+    p.act([&] {
+        h.editor().search.find_string = "caf\x82";
+        h.editor().search.strings_utf8 = false;
+    });
+    p.key(CTRL_R);
+    p.check([&] { EXPECT_EQ(cursor_at(h.editor()), 2u); });
+    // The dialog shows and keeps them in the document's encoding.
+    p.key(CTRL_F);
+    p.key(ESC);
+    h.start_and_run({"t.txt"});
+    EXPECT_EQ(h.editor().search.find_string, "caf\xC3\xA9");
+    EXPECT_TRUE(h.editor().search.strings_utf8);
 }
 
 TEST(Find, RepeatLastFindGoesToTheNextOccurrenceAndReportsTheEnd) {
