@@ -110,6 +110,16 @@ void TextArena::for_each_span(TextPos first, TextPos end,
     });
 }
 
+void TextArena::copy_out(TextPos p, std::uint64_t n, std::uint8_t* out) const {
+    while (n > 0) {
+        const std::uint64_t run = std::min(n, contiguous_from(p));
+        std::memcpy(out, data_at(p), run);
+        out += run;
+        p += run;
+        n -= run;
+    }
+}
+
 void TextArena::move_gap(TextPos p) {
     const TextPos old_pos = gap_pos_;
     // Physical offset v rounded down to where a large page begins in memory.
@@ -323,10 +333,14 @@ int sequence_at(const TextStore& s, TextPos p, TextPos end) {
 }  // namespace
 
 TextChar TextStore::char_at(TextPos p) const {
-    if (const int lb = line_break_length(p)) return TextChar{lb, 1};
-    if (byte_at(p) <= 0x20 || !utf8_at(p)) return TextChar{};
+    const std::uint8_t first = byte_at(p);
+    if (first == CR || first == LF)
+        if (const int lb = line_break_length(p)) return TextChar{lb, 1};
+    if (first <= 0x20 || !utf8_at(p)) return TextChar{};
     const TextPos end = text_end_at(*this, p);
     if (p >= end) return TextChar{};
+    // An ASCII letter with no combining mark after it (the most common case).
+    if (first < 0x80 && (p + 1 >= end || byte_at(p + 1) < 0x80)) return TextChar{};
     std::uint8_t b[MAX_CHAR_BYTES];
     const std::size_t avail = std::size_t(std::min<TextPos>(MAX_CHAR_BYTES, end - p));
     for (std::size_t k = 0; k < avail; ++k) b[k] = byte_at(p + k);

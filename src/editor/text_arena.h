@@ -104,6 +104,15 @@ public:
         return base_ + physical(p);
     }
     const std::uint8_t* data_at(TextPos p) const { return base_ + physical(p); }
+    // How many bytes from logical p on lie one after the other in memory (to
+    // the gap below it, or to the end of the text moved above it).
+    std::uint64_t contiguous_from(TextPos p) const {
+        if (p < gap_pos_) return gap_pos_ - p;
+        if (p - gap_pos_ < gap_above_) return gap_pos_ + gap_above_ - p;
+        return ~std::uint64_t(0) - p;
+    }
+    // Copies the n bytes from logical p on to `out` (a piece at a time round the gap).
+    void copy_out(TextPos p, std::uint64_t n, std::uint8_t* out) const;
     // The lowest logical position whose byte may have changed or moved since
     // the last call (NULL_POS: none), for what is kept about the text's
     // layout (the row starts of long paragraphs).
