@@ -113,6 +113,7 @@ namespace {
 // Where draw_row reads a row's bytes: the text store, a byte at a time (near
 // the end mark, or a row the caller cannot copy), ...
 struct StoreBytes {
+    static constexpr bool IN_MEMORY = false;
     const TextStore& s;
     const Document& d;
     std::uint8_t byte(TextPos q) const { return s.byte_at(q); }
@@ -129,6 +130,7 @@ struct StoreBytes {
 // text after it (so the end mark is never among them): the same answers
 // without the look-ups through the gap.
 struct MemoryBytes {
+    static constexpr bool IN_MEMORY = true;
     const std::uint8_t* b;  // the byte of `base`
     TextPos base;
     bool utf8;
@@ -293,7 +295,46 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
         }
     };
 
+    // Room for a run written straight into the row's memory.
+    const int run_cells = out.cells ? std::min(cells, SCREEN_COLS - out.first_col) : 0;
+    const bool utf8 = d.utf8;
     for (TextPos q = start; q < stop && drawn < cells;) {
+        if constexpr (Bytes::IN_MEMORY) {
+            if (skip == 0 && drawn < run_cells) {
+                // A run of bytes of one cell each that shows as themselves,
+                // up to the cursor or a bound of the selection: one
+                // attribute, and each byte its cell.
+                TextPos end = std::min(stop, q + TextPos(run_cells - drawn));
+                if (cursor_shown && d.cursor >= q && d.cursor < end) end = d.cursor;
+                bool selected = false;
+                if (has_selection) {
+                    selected = q >= sel_lo && q <= sel_hi;
+                    if (selected) end = std::min(end, sel_hi + 1);
+                    else if (sel_lo > q) end = std::min(end, sel_lo);
+                }
+                const std::uint8_t* c = src.b + (q - src.base);
+                const std::size_t n = std::size_t(end - q);
+                Cell* cell = out.cells + out.first_col + drawn;
+                CellGlyph* glyph = out.glyphs + out.first_col + drawn;
+                const std::uint8_t attr = selected ? out.highlight_attr : out.text_attr;
+                std::size_t k = 0;
+                if (utf8) {
+                    for (; k < n && c[k] >= 0x20 && c[k] < 0x80 && (c[k + 1] < 0x80 || c[k] == 0x20); ++k) {
+                        cell[k] = Cell{c[k], attr};
+                        glyph[k] = CellGlyph{};
+                    }
+                } else {
+                    for (; k < n && c[k] >= 0x20; ++k) {
+                        cell[k] = Cell{c[k], attr};
+                        glyph[k] = CellGlyph{};
+                    }
+                }
+                q += TextPos(k);
+                drawn += int(k);
+                text_col += int(k);
+                if (q >= stop || drawn >= cells) break;
+            }
+        }
         int len = 1;
         const int next_col = src.advance(q, text_col, tab_width, &len);
         const bool selected = has_selection && q >= sel_lo && q <= sel_hi;
