@@ -189,6 +189,14 @@ CellGlyph char_glyph(const Bytes& src, TextPos q, int len) {
     return glyph;
 }
 
+// A combining mark starts at m (it joins the letter before it), as
+// utf8_char_at reads it with a character's worth of bytes readable.
+inline bool mark_follows(const std::uint8_t* m) {
+    if (m[0] < 0x80) return false;
+    const int n = utf8_sequence_length(m, MAX_CHAR_BYTES - 4);
+    return n != 0 && code_point_cells(utf8_decode(m, n)) == 0;
+}
+
 // The cells of one window row. On the text screen they go straight into the
 // row's text memory, the two attributes looked up once; elsewhere (graphics,
 // large type, a row off the grid) each through put_cell.
@@ -248,6 +256,7 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
     const TextPos sel_lo = std::min(sel.sel_start, sel.sel_end);
     const TextPos sel_hi = std::max(sel.sel_start, sel.sel_end);
 
+    const int code_page = ed.platform.code_page();
     int skip = d.hscroll;  // cells hidden at the left
     int drawn = 0;         // window cells drawn
     int text_col = 0;      // cells produced, hidden ones included
@@ -264,7 +273,6 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
 
     // A UTF-8 document's character (a letter with its marks, or an invalid
     // byte) of `len` bytes at q, `width` cells wide.
-    const int code_page = ed.platform.code_page();
     auto draw_utf8_char = [&](TextPos q, std::uint8_t first, int len, int width, bool selected, bool cursor_unit) {
         const bool lit = selected || cursor_unit;
         if (first >= 0x80 && len == 1) {
@@ -295,6 +303,10 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
         }
     };
 
+    // The code page form of the last non-ASCII letter of a run (the same
+    // letters come again and again).
+    char32_t fallback_cp = 0;
+    std::uint8_t fallback_ch = '?';
     // Room for a run written straight into the row's memory.
     const int run_cells = out.cells ? std::min(cells, SCREEN_COLS - out.first_col) : 0;
     const bool utf8 = d.utf8;
@@ -304,7 +316,7 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                 // A run of bytes of one cell each that shows as themselves,
                 // up to the cursor or a bound of the selection: one
                 // attribute, and each byte its cell.
-                TextPos end = std::min(stop, q + TextPos(run_cells - drawn));
+                TextPos end = stop;
                 if (cursor_shown && d.cursor >= q && d.cursor < end) end = d.cursor;
                 bool selected = false;
                 if (has_selection) {
@@ -314,24 +326,49 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                 }
                 const std::uint8_t* c = src.b + (q - src.base);
                 const std::size_t n = std::size_t(end - q);
+                const int room = run_cells - drawn;
                 Cell* cell = out.cells + out.first_col + drawn;
                 CellGlyph* glyph = out.glyphs + out.first_col + drawn;
                 const std::uint8_t attr = selected ? out.highlight_attr : out.text_attr;
                 std::size_t k = 0;
+                int i = 0;
                 if (utf8) {
-                    for (; k < n && c[k] >= 0x20 && c[k] < 0x80 && (c[k + 1] < 0x80 || c[k] == 0x20); ++k) {
-                        cell[k] = Cell{c[k], attr};
-                        glyph[k] = CellGlyph{};
+                    // Letters of one cell with no combining mark after them:
+                    // ASCII ones as their bytes, others as their glyphs.
+                    while (k < n && i < room) {
+                        const std::uint8_t b = c[k];
+                        if (b >= 0x20 && b < 0x80) {
+                            if (b != 0x20 && c[k + 1] >= 0x80 && mark_follows(c + k + 1)) break;
+                            cell[i] = Cell{b, attr};
+                            glyph[i] = CellGlyph{};
+                            ++k, ++i;
+                            continue;
+                        }
+                        if (b < 0x80) break;
+                        const int len = utf8_sequence_length(c + k, MAX_CHAR_BYTES);
+                        if (len == 0 || std::size_t(len) > n - k) break;
+                        const char32_t cp = utf8_decode(c + k, len);
+                        if (code_point_cells(cp) != 1 || mark_follows(c + k + len)) break;
+                        if (cp != fallback_cp) {
+                            const int f = unicode_to_code_page(cp, code_page);
+                            fallback_cp = cp;
+                            fallback_ch = f >= 0x20 ? std::uint8_t(f) : std::uint8_t('?');
+                        }
+                        cell[i] = Cell{fallback_ch, attr};
+                        glyph[i] = CellGlyph{cp, {}};
+                        k += std::size_t(len), ++i;
                     }
                 } else {
-                    for (; k < n && c[k] >= 0x20; ++k) {
+                    const std::size_t m = std::min(n, std::size_t(room));
+                    for (; k < m && c[k] >= 0x20; ++k) {
                         cell[k] = Cell{c[k], attr};
                         glyph[k] = CellGlyph{};
                     }
+                    i = int(k);
                 }
                 q += TextPos(k);
-                drawn += int(k);
-                text_col += int(k);
+                drawn += i;
+                text_col += i;
                 if (q >= stop || drawn >= cells) break;
             }
         }
