@@ -102,6 +102,12 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     int col = 0;
     std::size_t candidate = 0, next = 0;
     for (std::size_t q = 0;;) {
+        // Letters of one byte and one cell that still fit, at a stretch.
+        if (utf8) {
+            while (col < width && b[q] > SPACE && b[q] < 0x80 && b[q + 1] < 0x80) ++col, ++q;
+        } else {
+            while (col < width && b[q] > SPACE) ++col, ++q;
+        }
         std::size_t length = 1;
         const std::uint8_t c = b[q];
         if (c > SPACE) {
@@ -175,6 +181,11 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
         const TextArena& a = store.arena;
         const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
         if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks, doc.utf8);
+        // The gap cuts the row's reach (rows near the cursor while typing):
+        // the reach copied out is cut the same way.
+        std::uint8_t reach[ROW_REACH + 1];
+        a.copy_out(p, ROW_REACH + 1, reach);
+        return next_row_start_in_memory(reach, p, params, doc.lf_breaks, doc.utf8);
     }
     return next_row_start_by_bytes(store, doc, p, params);
 }

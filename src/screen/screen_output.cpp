@@ -160,6 +160,16 @@ std::uint8_t role_attribute(const Editor& ed, ColorRole role) {
     return COLOR_SCHEMES[scheme_index(ed)][role_index(role)];
 }
 
+std::uint8_t fallback_byte(Editor& ed, char32_t cp) {
+    const int code_page = ed.platform.code_page();
+    ScreenState::FallbackEntry& e = ed.screen.fallbacks[cp % ed.screen.fallbacks.size()];
+    if (e.cp != cp || e.code_page != code_page) {
+        const int f = unicode_to_code_page(cp, code_page);
+        e = ScreenState::FallbackEntry{cp, code_page, f >= 0x20 ? std::uint8_t(f) : std::uint8_t('?')};
+    }
+    return e.ch;
+}
+
 void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     if (graphics_mode(ed)) {
         put_graphics_cell(ed, pos, ch, role);

@@ -88,6 +88,14 @@ struct ScreenState {
     // (the boxes are drawn by the layer above), so that the display modes can
     // say why a mode cannot be had.
     void (*notice_box)(Editor& ed, std::string_view text) = nullptr;
+    // The code page forms of letters beyond ASCII drawn lately (what a cell
+    // shows where Unicode cannot be drawn): code point, code page, byte.
+    struct FallbackEntry {
+        char32_t cp = 0;
+        int code_page = 0;
+        std::uint8_t ch = '?';
+    };
+    std::array<FallbackEntry, 64> fallbacks{};
 };
 
 // ---- the interface ---------------------------------------------------------
@@ -129,6 +137,9 @@ void beep(Editor& ed);
 void wait_tick(Editor& ed);
 void wait_ticks_36(Editor& ed);
 void set_background_intensity(Editor& ed);
+// The byte a cell shows for a letter beyond ASCII where Unicode cannot be
+// drawn: its code page form, or '?'.
+std::uint8_t fallback_byte(Editor& ed, char32_t cp);
 // The attribute of a role in the scheme in force.
 std::uint8_t role_attribute(const Editor& ed, ColorRole role);
 

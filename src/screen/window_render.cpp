@@ -256,7 +256,6 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
     const TextPos sel_lo = std::min(sel.sel_start, sel.sel_end);
     const TextPos sel_hi = std::max(sel.sel_start, sel.sel_end);
 
-    const int code_page = ed.platform.code_page();
     int skip = d.hscroll;  // cells hidden at the left
     int drawn = 0;         // window cells drawn
     int text_col = 0;      // cells produced, hidden ones included
@@ -285,8 +284,8 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
         const CellGlyph glyph = char_glyph(src, q, len);
         // Where Unicode cannot be drawn the cell shows the code page's form of
         // the letter, or a '?'.
-        const int fallback = glyph.cp < 0x80 ? int(glyph.cp) : unicode_to_code_page(glyph.cp, code_page);
-        const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
+        const std::uint8_t ch =
+            glyph.cp < 0x80 ? (glyph.cp >= 0x20 ? std::uint8_t(glyph.cp) : std::uint8_t('?')) : fallback_byte(ed, glyph.cp);
         if (width == 2 && (skip == 1 || (skip == 0 && drawn + 1 >= cells))) {
             // Half of a wide character at the window's edge: blanks instead.
             for (int k = 0; k < 2; ++k) emit(' ', selected, cursor_unit, true);
@@ -303,10 +302,6 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
         }
     };
 
-    // The code page form of the last non-ASCII letter of a run (the same
-    // letters come again and again).
-    char32_t fallback_cp = 0;
-    std::uint8_t fallback_ch = '?';
     // Room for a run written straight into the row's memory.
     const int run_cells = out.cells ? std::min(cells, SCREEN_COLS - out.first_col) : 0;
     const bool utf8 = d.utf8;
@@ -349,12 +344,7 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                         if (len == 0 || std::size_t(len) > n - k) break;
                         const char32_t cp = utf8_decode(c + k, len);
                         if (code_point_cells(cp) != 1 || mark_follows(c + k + len)) break;
-                        if (cp != fallback_cp) {
-                            const int f = unicode_to_code_page(cp, code_page);
-                            fallback_cp = cp;
-                            fallback_ch = f >= 0x20 ? std::uint8_t(f) : std::uint8_t('?');
-                        }
-                        cell[i] = Cell{fallback_ch, attr};
+                        cell[i] = Cell{fallback_byte(ed, cp), attr};
                         glyph[i] = CellGlyph{cp, {}};
                         k += std::size_t(len), ++i;
                     }
