@@ -439,7 +439,8 @@ bool in_ranges(const Range (&table)[N], char32_t cp) {
 
 }  // namespace
 
-int code_point_cells(char32_t cp) {
+int code_point_cells_beyond_latin(char32_t cp) {
+    // (Below U+0300 every code point is one cell: code_point_cells answers.)
     if (cp < 0x300) return 1;
     if (in_ranges(COMBINING, cp)) return 0;
     return in_ranges(WIDE, cp) ? 2 : 1;

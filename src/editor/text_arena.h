@@ -215,7 +215,8 @@ int utf8_encode(char32_t cp, std::uint8_t out[4]);
 
 // The terminal cells a code point takes: 0 for a combining mark (it joins the
 // character before it), 2 for a wide East Asian character or emoji, else 1.
-int code_point_cells(char32_t cp);
+int code_point_cells_beyond_latin(char32_t cp);
+inline int code_point_cells(char32_t cp) { return cp < 0x300 ? 1 : code_point_cells_beyond_latin(cp); }
 
 // One character of a UTF-8 document starting at b (`avail` bytes readable
 // there): a letter (ASCII above the blank, or a valid sequence) with up to

@@ -52,10 +52,24 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
     return col + 2;
 }
 
+const std::uint8_t* row_in_memory(const TextStore& store, const Document& doc, TextPos start, TextPos stop) {
+    if (start >= stop || stop + TextPos(MAX_CHAR_BYTES) > doc.text_end) return nullptr;
+    if (store.arena.contiguous_from(start) < stop + TextPos(MAX_CHAR_BYTES) - start) return nullptr;
+    return store.arena.data_at(start);
+}
+
 std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos start, TextPos next,
                        std::uint8_t tab_width) {
     const TextPos stop = std::min(next, doc.text_end + 1);
     int col = 0;  // cells so far; the last occupied column is col - 1
+    if (const std::uint8_t* b = row_in_memory(store, doc, start, stop)) {
+        for (TextPos q = start; q < stop;) {
+            int len = 1;
+            col = advance_column_in_memory(b + (q - start), doc.utf8, doc.lf_breaks, col, tab_width, &len);
+            q += TextPos(len);
+        }
+        return col == 0 ? 255 : std::uint8_t(std::min(col - 1, 255));
+    }
     for (TextPos q = start; q < stop;) {
         int len = 1;
         col = advance_column(store, doc, q, col, tab_width, &len);
@@ -68,6 +82,14 @@ std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos star
 int text_column_of(const TextStore& store, const Document& doc, TextPos start, TextPos pos,
                    std::uint8_t tab_width) {
     int col = 0;
+    if (const std::uint8_t* b = row_in_memory(store, doc, start, pos)) {
+        for (TextPos q = start; q < pos;) {
+            int len = 1;
+            col = advance_column_in_memory(b + (q - start), doc.utf8, doc.lf_breaks, col, tab_width, &len);
+            q += TextPos(len);
+        }
+        return col;
+    }
     for (TextPos q = start; q < pos && q <= doc.text_end;) {
         int len = 1;
         col = advance_column(store, doc, q, col, tab_width, &len);
@@ -557,10 +579,12 @@ void pos_from_cell(Editor& ed) {
     const int tab_width = ed.settings.tab_width;
     int next_col = 0;  // k + 1: the first column after the cells walked so far
     TextPos last_unit = start;
+    const std::uint8_t* b = row_in_memory(ed.text, d, start, stop);
     for (TextPos q = start; q < stop;) {
         last_unit = q;
         int len = 1;
-        next_col = advance_column(ed.text, d, q, next_col, tab_width, &len);
+        next_col = b ? advance_column_in_memory(b + (q - start), d.utf8, d.lf_breaks, next_col, tab_width, &len)
+                     : advance_column(ed.text, d, q, next_col, tab_width, &len);
         if (next_col - 1 >= t) {
             d.cursor = q;
             return;

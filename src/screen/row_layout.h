@@ -60,6 +60,33 @@ int line_break_before(const TextStore& store, TextPos first, TextPos p);
 int advance_column(const TextStore& store, const Document& doc, TextPos q, int col, int tab_width,
                    int* length);
 
+// advance_column over plain memory: c holds the unit and at least
+// MAX_CHAR_BYTES bytes of text after it (never the end mark); `utf8` and `lf`
+// are the document's encoding and line-break convention.
+inline int advance_column_in_memory(const std::uint8_t* c, bool utf8, bool lf, int col, int tab_width, int* length) {
+    *length = 1;
+    if (c[0] > 0x20) {
+        if (!utf8 || (c[0] < 0x80 && c[1] < 0x80)) return col + 1;
+        const TextChar t = utf8_char_at(c, MAX_CHAR_BYTES);
+        *length = t.length;
+        return col + t.cells;
+    }
+    if (c[0] == 0x20) return col + 1;
+    if (const int lb = line_break_of(c[0], c[1], lf)) {
+        *length = lb;
+        return col + 1;
+    }
+    if (c[0] == TAB) {
+        const int tw = tab_width > 0 ? tab_width : 1;
+        return col + tw - col % tw;
+    }
+    return col + 2;
+}
+// The bytes of [start, stop) in one stretch of memory with MAX_CHAR_BYTES
+// more after them before the end mark, for advance_column_in_memory;
+// nullptr where the gap cuts them or the end mark is near.
+const std::uint8_t* row_in_memory(const TextStore& store, const Document& doc, TextPos start, TextPos stop);
+
 // The start of the row after the row that starts at `p` (steps 2-5 of the rule).
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);
 // The same rule a byte at a time through the store: what next_row_start does

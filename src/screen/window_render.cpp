@@ -137,24 +137,7 @@ struct MemoryBytes {
     bool lf;
     std::uint8_t byte(TextPos q) const { return b[q - base]; }
     int advance(TextPos q, int col, int tab_width, int* len) const {
-        const std::uint8_t* c = b + (q - base);
-        *len = 1;
-        if (c[0] > 0x20) {
-            if (!utf8 || (c[0] < 0x80 && c[1] < 0x80)) return col + 1;
-            const TextChar t = utf8_char_at(c, MAX_CHAR_BYTES);
-            *len = t.length;
-            return col + t.cells;
-        }
-        if (c[0] == 0x20) return col + 1;
-        if (const int lb = line_break_of(c[0], c[1], lf)) {
-            *len = lb;
-            return col + 1;
-        }
-        if (c[0] == TAB) {
-            const int tw = tab_width > 0 ? tab_width : 1;
-            return col + tw - col % tw;
-        }
-        return col + 2;
+        return advance_column_in_memory(b + (q - base), utf8, lf, col, tab_width, len);
     }
     int line_break(TextPos q) const { return line_break_of(b[q - base], b[q - base + 1], lf); }
     void copy(TextPos q, int len, std::uint8_t* out) const { std::memcpy(out, b + (q - base), std::size_t(len)); }
