@@ -66,7 +66,7 @@ int write_label(Editor& ed, ScreenPos pos, std::string_view label, ColorRole rol
 }
 
 void fill_row(Editor& ed, int row, int from, int to, ColorRole role) {
-    for (int c = from; c <= to; ++c) put_cell(ed, ScreenPos{byte(row), byte(c)}, ' ', role);
+    if (from <= to) put_cell_n(ed, ScreenPos{byte(row), byte(from)}, ' ', to - from + 1, role);
 }
 
 void draw_menu_bar(Editor& ed) {

@@ -182,6 +182,53 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     ed.platform.text.glyph(pos.row, pos.col) = CellGlyph{};
 }
 
+namespace {
+
+// The `n` cells from pos on, cut at the row's end: on the text grid their
+// memory, written directly; nullptr in the graphics mode (each cell drawn as
+// its glyph) or off the grid (n is then 0).
+Cell* text_run(Editor& ed, ScreenPos pos, int& n) {
+    n = std::max(0, std::min(n, SCREEN_COLS - pos.col));
+    if (graphics_mode(ed)) return nullptr;
+    if (pos.row >= ed.platform.text_rows()) n = 0;
+    return n > 0 ? &ed.platform.text.at(pos.row, pos.col) : nullptr;
+}
+
+}  // namespace
+
+void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role) {
+    int n = int(text.size());
+    Cell* cells = text_run(ed, pos, n);
+    if (!cells) {
+        for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, std::uint8_t(text[i]), role);
+        return;
+    }
+    if (n <= 0) return;
+    const std::uint8_t attr = role_attribute(ed, role);
+    CellGlyph* glyphs = &ed.platform.text.glyph(pos.row, pos.col);
+    for (int i = 0; i < n; ++i) {
+        cells[i] = Cell{std::uint8_t(text[i]), attr};
+        glyphs[i] = CellGlyph{};
+    }
+    ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
+}
+
+void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role) {
+    Cell* cells = text_run(ed, pos, n);
+    if (!cells) {
+        for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, ch, role);
+        return;
+    }
+    if (n <= 0) return;
+    const std::uint8_t attr = role_attribute(ed, role);
+    CellGlyph* glyphs = &ed.platform.text.glyph(pos.row, pos.col);
+    for (int i = 0; i < n; ++i) {
+        cells[i] = Cell{ch, attr};
+        glyphs[i] = CellGlyph{};
+    }
+    ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
+}
+
 int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role) {
     const auto* b = reinterpret_cast<const std::uint8_t*>(name.data());
     bool multibyte = false;

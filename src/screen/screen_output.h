@@ -117,6 +117,10 @@ void clear_to_column_78(Editor& ed);
 void clear_screen(Editor& ed);
 // The single writer of cells; a cell outside the grid is ignored.
 void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role);
+// put_cell for each byte of `text` from pos on, left to right, and for n
+// cells of ch: on the text screen a run written at once.
+void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role);
+void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role);
 // A cell of a UTF-8 document's row: the byte `ch` (what the cell shows where
 // Unicode cannot be drawn) with its Unicode glyph, in reverse video if asked.
 void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse);
