@@ -446,7 +446,7 @@ int code_point_cells_beyond_latin(char32_t cp) {
     return in_ranges(WIDE, cp) ? 2 : 1;
 }
 
-TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail) {
+TextChar utf8_char_at_general(const std::uint8_t* b, std::size_t avail) {
     TextChar c;
     if (b[0] < 0x80) {
         // ASCII: a letter unless it is a blank or a control byte.

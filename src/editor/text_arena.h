@@ -226,7 +226,25 @@ struct TextChar {
     int length = 1;
     int cells = 1;
 };
-TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail);
+TextChar utf8_char_at_general(const std::uint8_t* b, std::size_t avail);
+// utf8_char_at: the most common characters of a text answered here (an ASCII
+// letter, or a two-byte letter, with no mark after it), the rest by the
+// general reading.
+inline TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail) {
+    if (avail >= 4) {
+        const std::uint8_t c0 = b[0];
+        auto two_byte = [](const std::uint8_t* m) { return m[0] >= 0xC2 && m[0] < 0xE0 && (m[1] & 0xC0) == 0x80; };
+        auto decode_two = [](const std::uint8_t* m) { return char32_t(((m[0] & 0x1F) << 6) | (m[1] & 0x3F)); };
+        if (c0 < 0x80) {
+            if (c0 <= 0x20 || b[1] < 0x80) return TextChar{};
+            if (two_byte(b + 1) && code_point_cells(decode_two(b + 1)) != 0) return TextChar{};
+        } else if (two_byte(b) && b[2] < 0x80) {
+            const int cells = code_point_cells(decode_two(b));
+            return TextChar{2, cells == 0 ? 1 : cells};
+        }
+    }
+    return utf8_char_at_general(b, avail);
+}
 // The most bytes one character can have (a letter and three marks).
 constexpr int MAX_CHAR_BYTES = 16;
 
