@@ -314,15 +314,16 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                     // Letters of one cell with no combining mark after them:
                     // ASCII ones as their bytes, others as their glyphs.
                     while (k < n && i < room) {
-                        const std::uint8_t b = c[k];
-                        if (b >= 0x20 && b < 0x80) {
+                        const std::size_t limit = k + std::min(n - k, std::size_t(room - i));
+                        const int ascii_from = i;
+                        for (; k < limit; ++k) {
+                            const std::uint8_t b = c[k];
+                            if (b < 0x20 || b >= 0x80) break;
                             if (b != 0x20 && c[k + 1] >= 0x80 && mark_follows(c + k + 1)) break;
-                            cell[i] = Cell{b, attr};
-                            glyph[i] = CellGlyph{};
-                            ++k, ++i;
-                            continue;
+                            cell[i++] = Cell{b, attr};
                         }
-                        if (b < 0x80) break;
+                        std::memset(static_cast<void*>(glyph + ascii_from), 0, std::size_t(i - ascii_from) * sizeof(CellGlyph));
+                        if (k >= n || i >= room || c[k] < 0x80) break;
                         const int len = utf8_sequence_length(c + k, MAX_CHAR_BYTES);
                         if (len == 0 || std::size_t(len) > n - k) break;
                         const char32_t cp = utf8_decode(c + k, len);
@@ -333,10 +334,8 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                     }
                 } else {
                     const std::size_t m = std::min(n, std::size_t(room));
-                    for (; k < m && c[k] >= 0x20; ++k) {
-                        cell[k] = Cell{c[k], attr};
-                        glyph[k] = CellGlyph{};
-                    }
+                    for (; k < m && c[k] >= 0x20; ++k) cell[k] = Cell{c[k], attr};
+                    std::memset(static_cast<void*>(glyph), 0, k * sizeof(CellGlyph));
                     i = int(k);
                 }
                 q += TextPos(k);
