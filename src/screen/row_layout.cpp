@@ -124,11 +124,22 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     int col = 0;
     std::size_t candidate = 0, next = 0;
     for (std::size_t q = 0;;) {
-        // Letters of one byte and one cell that still fit, at a stretch.
+        // Letters and blanks of one byte and one cell that still fit, at a
+        // stretch (a blank is where the row may break).
         if (utf8) {
-            while (col < width && b[q] > SPACE && b[q] < 0x80 && b[q + 1] < 0x80) ++col, ++q;
+            while (col < width) {
+                const std::uint8_t c = b[q];
+                if (c == SPACE) candidate = q;
+                else if (c < SPACE || c >= 0x80 || b[q + 1] >= 0x80) break;
+                ++col, ++q;
+            }
         } else {
-            while (col < width && b[q] > SPACE) ++col, ++q;
+            while (col < width) {
+                const std::uint8_t c = b[q];
+                if (c == SPACE) candidate = q;
+                else if (c < SPACE) break;
+                ++col, ++q;
+            }
         }
         std::size_t length = 1;
         const std::uint8_t c = b[q];

@@ -459,6 +459,23 @@ void draw_scroll_bar(Editor& ed, int top_row, int bottom_row, int col, int thumb
         put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(col)}, ch, role);
     };
     ed.platform.hide_pointer();
+    if (!graphics_mode(ed) && col < SCREEN_COLS) {
+        // The text screen: the column's cells written directly.
+        const std::uint8_t attr = role_attribute(ed, role);
+        const int rows = ed.platform.text_rows();
+        auto text_cell = [&](int row, std::uint8_t ch) {
+            if (row < 0 || row > 0xFF || row >= rows) return;
+            ed.platform.text.at(row, col) = Cell{ch, attr};
+            ed.platform.text.glyph(row, col) = CellGlyph{};
+            ed.screen.pointer_exclusion_top = std::uint16_t(row * 8);
+        };
+        text_cell(top_row, 0x18);
+        for (int row = top_row + 1; row < bottom_row; ++row)
+            if (row != thumb_row) text_cell(row, 0xB0);
+        text_cell(bottom_row, 0x19);
+        ed.platform.show_pointer();
+        return;
+    }
     cell(top_row, 0x18);  // up arrow
     for (int row = top_row + 1; row < bottom_row; ++row)
         if (row != thumb_row) cell(row, 0xB0);  // light shade

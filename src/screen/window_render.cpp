@@ -380,7 +380,15 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
 
     // The rest of the row is blank; with no selection the cursor shows at the
     // wanted column when it rests left of it on this row.
-    for (int c = drawn; c < cells; ++c) out.put(c, ' ', cursor_shown && cursor_in_row && !has_selection && c == wanted);
+    const int lit_col = cursor_shown && cursor_in_row && !has_selection ? wanted : -1;
+    if (out.cells && drawn < run_cells) {
+        Cell* cell = out.cells + out.first_col;
+        for (int c = drawn; c < run_cells; ++c) cell[c] = Cell{' ', c == lit_col ? out.highlight_attr : out.text_attr};
+        std::memset(static_cast<void*>(out.glyphs + out.first_col + drawn), 0,
+                    std::size_t(run_cells - drawn) * sizeof(CellGlyph));
+        drawn = run_cells;
+    }
+    for (int c = drawn; c < cells; ++c) out.put(c, ' ', c == lit_col);
 }
 
 // A row's bytes copied out from round the gap (rows are far shorter).
