@@ -108,6 +108,9 @@ inline int break_in_memory(const std::uint8_t* b, bool lf) { return line_break_o
 // of up to MAX_CHAR_BYTES bytes (a UTF-8 letter and its marks), a line break's
 // second byte, and as many absorbed blanks and a line break.
 constexpr TextPos ROW_REACH = (MAX_CHAR_BYTES + 2) * MAX_WRAP_WIDTH + 32;
+// The same where every character is one byte (a code-page document): at most
+// a row's units of up to two bytes, the blanks taken in and a line break.
+constexpr TextPos CODE_PAGE_ROW_REACH = 3 * MAX_WRAP_WIDTH + 32;
 
 // The character at b in a row's memory whose first byte is above the blank:
 // in a UTF-8 document (`utf8`) a letter with its marks, else one byte of one cell.
@@ -217,7 +220,7 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
         // The gap cuts the row's reach (rows near the cursor while typing):
         // the reach copied out is cut the same way.
         std::uint8_t reach[ROW_REACH + 1];
-        a.copy_out(p, ROW_REACH + 1, reach);
+        a.copy_out(p, doc.utf8 ? ROW_REACH + 1 : CODE_PAGE_ROW_REACH, reach);
         return next_row_start_in_memory(reach, p, params, doc.lf_breaks, doc.utf8);
     }
     return next_row_start_by_bytes(store, doc, p, params);

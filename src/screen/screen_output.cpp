@@ -233,6 +233,12 @@ int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cell
     const auto* b = reinterpret_cast<const std::uint8_t*>(name.data());
     bool multibyte = false;
     const bool utf8 = is_valid_utf8(std::span<const std::uint8_t>(b, name.size()), &multibyte) && multibyte;
+    if (!utf8) {
+        // A byte a cell, at once.
+        const int n = int(std::min<std::size_t>(name.size(), std::size_t(std::max(max_cells, 0))));
+        if (n > 0) put_cells(ed, pos, name.substr(0, std::size_t(n)), role);
+        return n;
+    }
     int col = 0;
     for (std::size_t i = 0; i < name.size() && col < max_cells;) {
         const ScreenPos at{pos.row, std::uint8_t(pos.col + col)};

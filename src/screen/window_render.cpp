@@ -396,7 +396,9 @@ constexpr TextPos ROW_COPY_BYTES = 8192;
 
 }  // namespace
 
-void draw_row(Editor& ed, int n) {
+namespace {
+
+void draw_row_from(Editor& ed, int n, bool from_memory) {
     Document& d = ed.doc();
     if (n < 1 || n + 1 >= ROW_START_ENTRIES) return;
     const TextStore& s = ed.text;
@@ -413,7 +415,7 @@ void draw_row(Editor& ed, int n) {
     // A row well before the end mark is read from memory: in place, or copied
     // out when the gap cuts it.
     const TextPos reach = stop + TextPos(MAX_CHAR_BYTES);
-    if (start < stop && reach <= d.text_end) {
+    if (from_memory && start < stop && reach <= d.text_end) {
         const TextPos bytes = reach - start;
         if (s.arena.contiguous_from(start) >= bytes) {
             draw_row_cells(ed, out, MemoryBytes{s.arena.data_at(start), start, d.utf8, d.lf_breaks}, start, stop);
@@ -432,6 +434,12 @@ void draw_row(Editor& ed, int n) {
     ed.screen.large_cell = false;
     ed.platform.show_pointer();
 }
+
+}  // namespace
+
+void draw_row(Editor& ed, int n) { draw_row_from(ed, n, true); }
+
+void draw_row_by_bytes(Editor& ed, int n) { draw_row_from(ed, n, false); }
 
 void draw_cursor_row(Editor& ed) {
     const int r = ed.window.cursor_cell.row;
