@@ -96,10 +96,17 @@ void draw_status_line(Editor& ed, int window) {
 std::string size_free_field(std::uint64_t size, std::uint64_t free) {
     // The exact numbers where they fit; else Free in the smallest unit that
     // fits, then Size likewise.
+    auto digits = [](std::uint64_t n) {
+        int k = 1;
+        while (n >= 10) n /= 10, ++k;
+        return k;
+    };
+    auto cells = [&](std::uint64_t n, int unit) { return digits(n >> (10 * unit)) + (unit > 0 ? 1 : 0); };
     for (int size_unit = 0; size_unit <= 3; ++size_unit) {
         for (int free_unit = 0; free_unit <= 3; ++free_unit) {
-            std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);
-            if (text.size() <= std::size_t(SIZE_FIELD_CELLS) || (size_unit == 3 && free_unit == 3)) {
+            const int length = 6 + cells(size, size_unit) + 6 + cells(free, free_unit);
+            if (length <= SIZE_FIELD_CELLS || (size_unit == 3 && free_unit == 3)) {
+                std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);
                 text.resize(std::size_t(SIZE_FIELD_CELLS), ' ');
                 return text;
             }
