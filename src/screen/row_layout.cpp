@@ -129,6 +129,24 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     for (std::size_t q = 0;;) {
         // Letters and blanks of one byte and one cell that still fit, at a
         // stretch (a blank is where the row may break).
+        // Eight at a time while they all fit: no byte below the blank (and in
+        // a UTF-8 document all ASCII with no mark after them); the last blank
+        // among them is the candidate.
+        while (col + 8 <= width) {
+            const std::uint64_t v = eight_bytes(b + q);
+            if (any_byte_below(v, SPACE)) break;
+            if (utf8 && (any_byte_high(v) || b[q + 8] >= 0x80)) break;
+            const std::uint64_t t = v ^ (EACH_BYTE * SPACE);  // blanks become zero bytes
+            const std::uint64_t low7 = EACH_BYTE * 0x7F;
+            const std::uint64_t blanks = ~(((t & low7) + low7) | t | low7);
+            if (blanks)
+                for (std::size_t j = 8; j-- > 0;)
+                    if (b[q + j] == SPACE) {
+                        candidate = q + j;
+                        break;
+                    }
+            col += 8, q += 8;
+        }
         if (utf8) {
             while (col < width) {
                 const std::uint8_t c = b[q];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "editor/text_arena.h"
@@ -59,6 +60,20 @@ int line_break_before(const TextStore& store, TextPos first, TextPos p);
 // `length` receives the unit's byte count.
 int advance_column(const TextStore& store, const Document& doc, TextPos q, int col, int tab_width,
                    int* length);
+
+// Eight bytes of text at b as one word, for looking at them at once.
+inline std::uint64_t eight_bytes(const std::uint8_t* b) {
+    std::uint64_t v;
+    std::memcpy(&v, b, sizeof v);
+    return v;
+}
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101ull;
+// Some byte of v is below n (n at most 0x80).
+constexpr bool any_byte_below(std::uint64_t v, std::uint8_t n) {
+    return ((v - EACH_BYTE * n) & ~v & (EACH_BYTE * 0x80)) != 0;
+}
+// Some byte of v is 0x80 or above (not ASCII).
+constexpr bool any_byte_high(std::uint64_t v) { return (v & (EACH_BYTE * 0x80)) != 0; }
 
 // advance_column over plain memory: c holds the unit and at least
 // MAX_CHAR_BYTES bytes of text after it (never the end mark); `utf8` and `lf`

@@ -316,6 +316,13 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                     while (k < n && i < room) {
                         const std::size_t limit = k + std::min(n - k, std::size_t(room - i));
                         const int ascii_from = i;
+                        // Eight ASCII letters or blanks at a time while no mark can follow them.
+                        while (limit - k >= 8) {
+                            const std::uint64_t v = eight_bytes(c + k);
+                            if (any_byte_high(v) || any_byte_below(v, 0x20) || c[k + 8] >= 0x80) break;
+                            for (int j = 0; j < 8; ++j) cell[i + j] = Cell{c[k + std::size_t(j)], attr};
+                            k += 8, i += 8;
+                        }
                         for (; k < limit; ++k) {
                             const std::uint8_t b = c[k];
                             if (b < 0x20 || b >= 0x80) break;
