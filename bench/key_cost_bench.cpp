@@ -10,7 +10,14 @@
 // bench/key_cost.sh does it and divides) only the key groups are counted: each
 // group is one dump, named after it. --encode also turns each frame into the
 // terminal's bytes (the encoder's share of a key, included in the counts).
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+// Without valgrind's headers the groups are timed only.
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
 
 #include <algorithm>
 #include <chrono>
