@@ -111,6 +111,16 @@ void TextArena::for_each_span(TextPos first, TextPos end,
     });
 }
 
+void TextArena::copy_out(TextPos p, std::uint64_t n, std::uint8_t* out) const {
+    while (n > 0) {
+        const std::uint64_t run = std::min(n, contiguous_from(p));
+        std::memcpy(out, data_at(p), run);
+        out += run;
+        p += run;
+        n -= run;
+    }
+}
+
 void TextArena::move_gap(TextPos p) {
     const TextPos old_pos = gap_pos_;
     // Physical offset v rounded down to where a large page begins in memory.
@@ -324,10 +334,14 @@ int sequence_at(const TextStore& s, TextPos p, TextPos end) {
 }  // namespace
 
 TextChar TextStore::char_at(TextPos p) const {
-    if (const int lb = line_break_length(p)) return TextChar{lb, 1};
-    if (byte_at(p) <= 0x20 || !utf8_at(p)) return TextChar{};
+    const std::uint8_t first = byte_at(p);
+    if (first == CR || first == LF)
+        if (const int lb = line_break_length(p)) return TextChar{lb, 1};
+    if (first <= 0x20 || !utf8_at(p)) return TextChar{};
     const TextPos end = text_end_at(*this, p);
     if (p >= end) return TextChar{};
+    // An ASCII letter with no combining mark after it (the most common case).
+    if (first < 0x80 && (p + 1 >= end || byte_at(p + 1) < 0x80)) return TextChar{};
     std::uint8_t b[MAX_CHAR_BYTES];
     const std::size_t avail = std::size_t(std::min<TextPos>(MAX_CHAR_BYTES, end - p));
     for (std::size_t k = 0; k < avail; ++k) b[k] = byte_at(p + k);
@@ -426,13 +440,14 @@ bool in_ranges(const Range (&table)[N], char32_t cp) {
 
 }  // namespace
 
-int code_point_cells(char32_t cp) {
+int code_point_cells_beyond_latin(char32_t cp) {
+    // (Below U+0300 every code point is one cell: code_point_cells answers.)
     if (cp < 0x300) return 1;
     if (in_ranges(COMBINING, cp)) return 0;
     return in_ranges(WIDE, cp) ? 2 : 1;
 }
 
-TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail) {
+TextChar utf8_char_at_general(const std::uint8_t* b, std::size_t avail) {
     TextChar c;
     if (b[0] < 0x80) {
         // ASCII: a letter unless it is a blank or a control byte.

@@ -104,6 +104,15 @@ public:
         return base_ + physical(p);
     }
     const std::uint8_t* data_at(TextPos p) const { return base_ + physical(p); }
+    // How many bytes from logical p on lie one after the other in memory (to
+    // the gap below it, or to the end of the text moved above it).
+    std::uint64_t contiguous_from(TextPos p) const {
+        if (p < gap_pos_) return gap_pos_ - p;
+        if (p - gap_pos_ < gap_above_) return gap_pos_ + gap_above_ - p;
+        return ~std::uint64_t(0) - p;
+    }
+    // Copies the n bytes from logical p on to `out` (a piece at a time round the gap).
+    void copy_out(TextPos p, std::uint64_t n, std::uint8_t* out) const;
     // The lowest logical position whose byte may have changed or moved since
     // the last call (NULL_POS: none), for what is kept about the text's
     // layout (the row starts of long paragraphs).
@@ -213,7 +222,8 @@ int utf8_encode(char32_t cp, std::uint8_t out[4]);
 
 // The terminal cells a code point takes: 0 for a combining mark (it joins the
 // character before it), 2 for a wide East Asian character or emoji, else 1.
-int code_point_cells(char32_t cp);
+int code_point_cells_beyond_latin(char32_t cp);
+inline int code_point_cells(char32_t cp) { return cp < 0x300 ? 1 : code_point_cells_beyond_latin(cp); }
 
 // One character of a UTF-8 document starting at b (`avail` bytes readable
 // there): a letter (ASCII above the blank, or a valid sequence) with up to
@@ -223,7 +233,25 @@ struct TextChar {
     int length = 1;
     int cells = 1;
 };
-TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail);
+TextChar utf8_char_at_general(const std::uint8_t* b, std::size_t avail);
+// utf8_char_at: the most common characters of a text answered here (an ASCII
+// letter, or a two-byte letter, with no mark after it), the rest by the
+// general reading.
+inline TextChar utf8_char_at(const std::uint8_t* b, std::size_t avail) {
+    if (avail >= 4) {
+        const std::uint8_t c0 = b[0];
+        auto two_byte = [](const std::uint8_t* m) { return m[0] >= 0xC2 && m[0] < 0xE0 && (m[1] & 0xC0) == 0x80; };
+        auto decode_two = [](const std::uint8_t* m) { return char32_t(((m[0] & 0x1F) << 6) | (m[1] & 0x3F)); };
+        if (c0 < 0x80) {
+            if (c0 <= 0x20 || b[1] < 0x80) return TextChar{};
+            if (two_byte(b + 1) && code_point_cells(decode_two(b + 1)) != 0) return TextChar{};
+        } else if (two_byte(b) && b[2] < 0x80) {
+            const int cells = code_point_cells(decode_two(b));
+            return TextChar{2, cells == 0 ? 1 : cells};
+        }
+    }
+    return utf8_char_at_general(b, avail);
+}
 // The most bytes one character can have (a letter and three marks).
 constexpr int MAX_CHAR_BYTES = 16;
 

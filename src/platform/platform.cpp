@@ -2,6 +2,8 @@
 // services and the ordered input queue.
 #include "platform/platform.h"
 
+#include <algorithm>
+
 #include "platform/code_page.h"
 
 namespace tdx {
@@ -27,26 +29,32 @@ void Platform::scroll_rect(int top, int left, int bottom, int right, int lines, 
     if (right >= SCREEN_COLS) right = SCREEN_COLS - 1;
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
+    const int width = right - left + 1;
     const Cell blank{' ', fill_attr};
-    // The Unicode glyphs of the cells move with them.
+    // The Unicode glyphs of the cells move with them; a row's part at a time.
+    auto copy_row = [&](int to, int from) {
+        std::copy_n(&text.at(from, left), width, &text.at(to, left));
+        std::copy_n(&text.glyph(from, left), width, &text.glyph(to, left));
+    };
+    auto blank_row = [&](int r) {
+        std::fill_n(&text.at(r, left), width, blank);
+        std::fill_n(&text.glyph(r, left), width, CellGlyph{});
+    };
     if (lines == 0 || lines >= height || -lines >= height) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) text.at(r, c) = blank, text.glyph(r, c) = CellGlyph{};
+        for (int r = top; r <= bottom; ++r) blank_row(r);
         return;
     }
     if (lines > 0) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) {
-                text.at(r, c) = r + lines <= bottom ? text.at(r + lines, c) : blank;
-                text.glyph(r, c) = r + lines <= bottom ? text.glyph(r + lines, c) : CellGlyph{};
-            }
+        for (int r = top; r <= bottom; ++r) {
+            if (r + lines <= bottom) copy_row(r, r + lines);
+            else blank_row(r);
+        }
     } else {
         const int down = -lines;
-        for (int r = bottom; r >= top; --r)
-            for (int c = left; c <= right; ++c) {
-                text.at(r, c) = r - down >= top ? text.at(r - down, c) : blank;
-                text.glyph(r, c) = r - down >= top ? text.glyph(r - down, c) : CellGlyph{};
-            }
+        for (int r = bottom; r >= top; --r) {
+            if (r - down >= top) copy_row(r, r - down);
+            else blank_row(r);
+        }
     }
 }
 

@@ -53,20 +53,36 @@ void draw_bar(Editor& ed, bool active) {
 int write_label(Editor& ed, ScreenPos pos, std::string_view label, ColorRole role,
                 std::optional<ColorRole> hot) {
     bool next_is_hot = false;
+    // Runs of the label's plain letters go out at once; a hot letter alone.
+    std::size_t run = 0;
+    ScreenPos run_pos = pos;
+    char letters[SCREEN_COLS];
+    auto flush = [&] {
+        if (run > 0) put_cells(ed, run_pos, std::string_view(letters, run), role);
+        run = 0;
+    };
     for (char c : label) {
         if (c == '_' && !next_is_hot) {
             next_is_hot = true;
             continue;
         }
-        put_cell(ed, pos, static_cast<std::uint8_t>(c), next_is_hot && hot ? *hot : role);
+        if (next_is_hot && hot) {
+            flush();
+            put_cell(ed, pos, static_cast<std::uint8_t>(c), *hot);
+        } else {
+            if (run == 0) run_pos = pos;
+            if (run == sizeof letters || pos.col == 0) flush(), run_pos = pos;  // (a column that wrapped round)
+            letters[run++] = c;
+        }
         ++pos.col;
         next_is_hot = false;
     }
+    flush();
     return pos.col;
 }
 
 void fill_row(Editor& ed, int row, int from, int to, ColorRole role) {
-    for (int c = from; c <= to; ++c) put_cell(ed, ScreenPos{byte(row), byte(c)}, ' ', role);
+    if (from <= to) put_cell_n(ed, ScreenPos{byte(row), byte(from)}, ' ', to - from + 1, role);
 }
 
 void draw_menu_bar(Editor& ed) {

@@ -52,10 +52,24 @@ int advance_column(const TextStore& store, const Document& doc, TextPos q, int c
     return col + 2;
 }
 
+const std::uint8_t* row_in_memory(const TextStore& store, const Document& doc, TextPos start, TextPos stop) {
+    if (start >= stop || stop + TextPos(MAX_CHAR_BYTES) > doc.text_end) return nullptr;
+    if (store.arena.contiguous_from(start) < stop + TextPos(MAX_CHAR_BYTES) - start) return nullptr;
+    return store.arena.data_at(start);
+}
+
 std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos start, TextPos next,
                        std::uint8_t tab_width) {
     const TextPos stop = std::min(next, doc.text_end + 1);
     int col = 0;  // cells so far; the last occupied column is col - 1
+    if (const std::uint8_t* b = row_in_memory(store, doc, start, stop)) {
+        for (TextPos q = start; q < stop;) {
+            int len = 1;
+            col = advance_column_in_memory(b + (q - start), doc.utf8, doc.lf_breaks, col, tab_width, &len);
+            q += TextPos(len);
+        }
+        return col == 0 ? 255 : std::uint8_t(std::min(col - 1, 255));
+    }
     for (TextPos q = start; q < stop;) {
         int len = 1;
         col = advance_column(store, doc, q, col, tab_width, &len);
@@ -68,6 +82,14 @@ std::uint8_t row_width(const TextStore& store, const Document& doc, TextPos star
 int text_column_of(const TextStore& store, const Document& doc, TextPos start, TextPos pos,
                    std::uint8_t tab_width) {
     int col = 0;
+    if (const std::uint8_t* b = row_in_memory(store, doc, start, pos)) {
+        for (TextPos q = start; q < pos;) {
+            int len = 1;
+            col = advance_column_in_memory(b + (q - start), doc.utf8, doc.lf_breaks, col, tab_width, &len);
+            q += TextPos(len);
+        }
+        return col;
+    }
     for (TextPos q = start; q < pos && q <= doc.text_end;) {
         int len = 1;
         col = advance_column(store, doc, q, col, tab_width, &len);
@@ -86,6 +108,9 @@ inline int break_in_memory(const std::uint8_t* b, bool lf) { return line_break_o
 // of up to MAX_CHAR_BYTES bytes (a UTF-8 letter and its marks), a line break's
 // second byte, and as many absorbed blanks and a line break.
 constexpr TextPos ROW_REACH = (MAX_CHAR_BYTES + 2) * MAX_WRAP_WIDTH + 32;
+// The same where every character is one byte (a code-page document): at most
+// a row's units of up to two bytes, the blanks taken in and a line break.
+constexpr TextPos CODE_PAGE_ROW_REACH = 3 * MAX_WRAP_WIDTH + 32;
 
 // The character at b in a row's memory whose first byte is above the blank:
 // in a UTF-8 document (`utf8`) a letter with its marks, else one byte of one cell.
@@ -102,6 +127,41 @@ TextPos next_row_start_in_memory(const std::uint8_t* b, TextPos p, const RowPara
     int col = 0;
     std::size_t candidate = 0, next = 0;
     for (std::size_t q = 0;;) {
+        // Letters and blanks of one byte and one cell that still fit, at a
+        // stretch (a blank is where the row may break).
+        // Eight at a time while they all fit: no byte below the blank (and in
+        // a UTF-8 document all ASCII with no mark after them); the last blank
+        // among them is the candidate.
+        while (col + 8 <= width) {
+            const std::uint64_t v = eight_bytes(b + q);
+            if (any_byte_below(v, SPACE)) break;
+            if (utf8 && (any_byte_high(v) || b[q + 8] >= 0x80)) break;
+            const std::uint64_t t = v ^ (EACH_BYTE * SPACE);  // blanks become zero bytes
+            const std::uint64_t low7 = EACH_BYTE * 0x7F;
+            const std::uint64_t blanks = ~(((t & low7) + low7) | t | low7);
+            if (blanks)
+                for (std::size_t j = 8; j-- > 0;)
+                    if (b[q + j] == SPACE) {
+                        candidate = q + j;
+                        break;
+                    }
+            col += 8, q += 8;
+        }
+        if (utf8) {
+            while (col < width) {
+                const std::uint8_t c = b[q];
+                if (c == SPACE) candidate = q;
+                else if (c < SPACE || c >= 0x80 || b[q + 1] >= 0x80) break;
+                ++col, ++q;
+            }
+        } else {
+            while (col < width) {
+                const std::uint8_t c = b[q];
+                if (c == SPACE) candidate = q;
+                else if (c < SPACE) break;
+                ++col, ++q;
+            }
+        }
         std::size_t length = 1;
         const std::uint8_t c = b[q];
         if (c > SPACE) {
@@ -175,6 +235,11 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
         const TextArena& a = store.arena;
         const TextPos stretch_end = p < a.gap_pos() ? a.gap_pos() : a.gap_pos() + a.gap_above();
         if (stretch_end > p && stretch_end - p > ROW_REACH) return next_row_start_in_memory(a.data_at(p), p, params, doc.lf_breaks, doc.utf8);
+        // The gap cuts the row's reach (rows near the cursor while typing):
+        // the reach copied out is cut the same way.
+        std::uint8_t reach[ROW_REACH + 1];
+        a.copy_out(p, doc.utf8 ? ROW_REACH + 1 : CODE_PAGE_ROW_REACH, reach);
+        return next_row_start_in_memory(reach, p, params, doc.lf_breaks, doc.utf8);
     }
     return next_row_start_by_bytes(store, doc, p, params);
 }
@@ -546,10 +611,12 @@ void pos_from_cell(Editor& ed) {
     const int tab_width = ed.settings.tab_width;
     int next_col = 0;  // k + 1: the first column after the cells walked so far
     TextPos last_unit = start;
+    const std::uint8_t* b = row_in_memory(ed.text, d, start, stop);
     for (TextPos q = start; q < stop;) {
         last_unit = q;
         int len = 1;
-        next_col = advance_column(ed.text, d, q, next_col, tab_width, &len);
+        next_col = b ? advance_column_in_memory(b + (q - start), d.utf8, d.lf_breaks, next_col, tab_width, &len)
+                     : advance_column(ed.text, d, q, next_col, tab_width, &len);
         if (next_col - 1 >= t) {
             d.cursor = q;
             return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "editor/text_arena.h"
@@ -59,6 +60,47 @@ int line_break_before(const TextStore& store, TextPos first, TextPos p);
 // `length` receives the unit's byte count.
 int advance_column(const TextStore& store, const Document& doc, TextPos q, int col, int tab_width,
                    int* length);
+
+// Eight bytes of text at b as one word, for looking at them at once.
+inline std::uint64_t eight_bytes(const std::uint8_t* b) {
+    std::uint64_t v;
+    std::memcpy(&v, b, sizeof v);
+    return v;
+}
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101ull;
+// Some byte of v is below n (n at most 0x80).
+constexpr bool any_byte_below(std::uint64_t v, std::uint8_t n) {
+    return ((v - EACH_BYTE * n) & ~v & (EACH_BYTE * 0x80)) != 0;
+}
+// Some byte of v is 0x80 or above (not ASCII).
+constexpr bool any_byte_high(std::uint64_t v) { return (v & (EACH_BYTE * 0x80)) != 0; }
+
+// advance_column over plain memory: c holds the unit and at least
+// MAX_CHAR_BYTES bytes of text after it (never the end mark); `utf8` and `lf`
+// are the document's encoding and line-break convention.
+inline int advance_column_in_memory(const std::uint8_t* c, bool utf8, bool lf, int col, int tab_width, int* length) {
+    *length = 1;
+    if (c[0] > 0x20) {
+        if (!utf8 || (c[0] < 0x80 && c[1] < 0x80)) return col + 1;
+        const TextChar t = utf8_char_at(c, MAX_CHAR_BYTES);
+        *length = t.length;
+        return col + t.cells;
+    }
+    if (c[0] == 0x20) return col + 1;
+    if (const int lb = line_break_of(c[0], c[1], lf)) {
+        *length = lb;
+        return col + 1;
+    }
+    if (c[0] == TAB) {
+        const int tw = tab_width > 0 ? tab_width : 1;
+        return col + tw - col % tw;
+    }
+    return col + 2;
+}
+// The bytes of [start, stop) in one stretch of memory with MAX_CHAR_BYTES
+// more after them before the end mark, for advance_column_in_memory;
+// nullptr where the gap cuts them or the end mark is near.
+const std::uint8_t* row_in_memory(const TextStore& store, const Document& doc, TextPos start, TextPos stop);
 
 // The start of the row after the row that starts at `p` (steps 2-5 of the rule).
 TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, const RowParams& params);

@@ -160,6 +160,16 @@ std::uint8_t role_attribute(const Editor& ed, ColorRole role) {
     return COLOR_SCHEMES[scheme_index(ed)][role_index(role)];
 }
 
+std::uint8_t fallback_byte(Editor& ed, char32_t cp) {
+    const int code_page = ed.platform.code_page();
+    ScreenState::FallbackEntry& e = ed.screen.fallbacks[cp % ed.screen.fallbacks.size()];
+    if (e.cp != cp || e.code_page != code_page) {
+        const int f = unicode_to_code_page(cp, code_page);
+        e = ScreenState::FallbackEntry{cp, code_page, f >= 0x20 ? std::uint8_t(f) : std::uint8_t('?')};
+    }
+    return e.ch;
+}
+
 void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     if (graphics_mode(ed)) {
         put_graphics_cell(ed, pos, ch, role);
@@ -185,7 +195,50 @@ int char_cells(std::string_view name, std::size_t i, std::size_t end, NameForm f
     return utf8_char_at(name_bytes(name) + i, end - i).cells;
 }
 
+// The `n` cells from pos on, cut at the row's end: on the text grid their
+// memory, written directly; nullptr in the graphics mode (each cell drawn as
+// its glyph) or off the grid (n is then 0).
+Cell* text_run(Editor& ed, ScreenPos pos, int& n) {
+    n = std::max(0, std::min(n, SCREEN_COLS - pos.col));
+    if (graphics_mode(ed)) return nullptr;
+    if (pos.row >= ed.platform.text_rows()) n = 0;
+    return n > 0 ? &ed.platform.text.at(pos.row, pos.col) : nullptr;
+}
+
 }  // namespace
+
+void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role) {
+    int n = int(text.size());
+    Cell* cells = text_run(ed, pos, n);
+    if (!cells) {
+        for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, std::uint8_t(text[i]), role);
+        return;
+    }
+    if (n <= 0) return;
+    const std::uint8_t attr = role_attribute(ed, role);
+    CellGlyph* glyphs = &ed.platform.text.glyph(pos.row, pos.col);
+    for (int i = 0; i < n; ++i) {
+        cells[i] = Cell{std::uint8_t(text[i]), attr};
+        glyphs[i] = CellGlyph{};
+    }
+    ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
+}
+
+void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role) {
+    Cell* cells = text_run(ed, pos, n);
+    if (!cells) {
+        for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, ch, role);
+        return;
+    }
+    if (n <= 0) return;
+    const std::uint8_t attr = role_attribute(ed, role);
+    CellGlyph* glyphs = &ed.platform.text.glyph(pos.row, pos.col);
+    for (int i = 0; i < n; ++i) {
+        cells[i] = Cell{ch, attr};
+        glyphs[i] = CellGlyph{};
+    }
+    ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
+}
 
 CellGlyph utf8_char_glyph(const std::uint8_t* b, std::size_t len) {
     CellGlyph glyph;
@@ -279,7 +332,14 @@ int put_name_text(Editor& ed, ScreenPos pos, std::string_view name, NameForm for
 }
 
 int put_file_name(Editor& ed, ScreenPos pos, std::string_view name, int max_cells, ColorRole role) {
-    return put_name_text(ed, pos, name, name_form(name), max_cells, role);
+    const NameForm form = name_form(name);
+    if (form == NameForm::CodePage) {
+        // A byte a cell, at once.
+        const int n = int(std::min<std::size_t>(name.size(), std::size_t(std::max(max_cells, 0))));
+        if (n > 0) put_cells(ed, pos, name.substr(0, std::size_t(n)), role);
+        return n;
+    }
+    return put_name_text(ed, pos, name, form, max_cells, role);
 }
 
 void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse) {
@@ -483,6 +543,23 @@ void draw_scroll_bar(Editor& ed, int top_row, int bottom_row, int col, int thumb
         put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(col)}, ch, role);
     };
     ed.platform.hide_pointer();
+    if (!graphics_mode(ed) && col < SCREEN_COLS) {
+        // The text screen: the column's cells written directly.
+        const std::uint8_t attr = role_attribute(ed, role);
+        const int rows = ed.platform.text_rows();
+        auto text_cell = [&](int row, std::uint8_t ch) {
+            if (row < 0 || row > 0xFF || row >= rows) return;
+            ed.platform.text.at(row, col) = Cell{ch, attr};
+            ed.platform.text.glyph(row, col) = CellGlyph{};
+            ed.screen.pointer_exclusion_top = std::uint16_t(row * 8);
+        };
+        text_cell(top_row, 0x18);
+        for (int row = top_row + 1; row < bottom_row; ++row)
+            if (row != thumb_row) text_cell(row, 0xB0);
+        text_cell(bottom_row, 0x19);
+        ed.platform.show_pointer();
+        return;
+    }
     cell(top_row, 0x18);  // up arrow
     for (int row = top_row + 1; row < bottom_row; ++row)
         if (row != thumb_row) cell(row, 0xB0);  // light shade

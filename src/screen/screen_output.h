@@ -89,6 +89,14 @@ struct ScreenState {
     // (the boxes are drawn by the layer above), so that the display modes can
     // say why a mode cannot be had.
     void (*notice_box)(Editor& ed, std::string_view text) = nullptr;
+    // The code page forms of letters beyond ASCII drawn lately (what a cell
+    // shows where Unicode cannot be drawn): code point, code page, byte.
+    struct FallbackEntry {
+        char32_t cp = 0;
+        int code_page = 0;
+        std::uint8_t ch = '?';
+    };
+    std::array<FallbackEntry, 64> fallbacks{};
 };
 
 // ---- the interface ---------------------------------------------------------
@@ -110,6 +118,10 @@ void clear_to_column_78(Editor& ed);
 void clear_screen(Editor& ed);
 // The single writer of cells; a cell outside the grid is ignored.
 void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role);
+// put_cell for each byte of `text` from pos on, left to right, and for n
+// cells of ch: on the text screen a run written at once.
+void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role);
+void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role);
 // A cell of a UTF-8 document's row: the byte `ch` (what the cell shows where
 // Unicode cannot be drawn) with its Unicode glyph, in reverse video if asked.
 void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse);
@@ -155,6 +167,9 @@ void beep(Editor& ed);
 void wait_tick(Editor& ed);
 void wait_ticks_36(Editor& ed);
 void set_background_intensity(Editor& ed);
+// The byte a cell shows for a letter beyond ASCII where Unicode cannot be
+// drawn: its code page form, or '?'.
+std::uint8_t fallback_byte(Editor& ed, char32_t cp);
 // The attribute of a role in the scheme in force.
 std::uint8_t role_attribute(const Editor& ed, ColorRole role);
 

@@ -32,15 +32,26 @@ constexpr std::uint8_t RIGHT_ARROW = 0x1A;
 constexpr std::uint8_t BAR_TRACK = 0xB0;
 
 void put_text(Editor& ed, int row, int col, std::string_view text) {
-    for (char c : text) {
-        if (col >= SCREEN_COLS) break;
-        put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(col++)}, std::uint8_t(c), ColorRole::Status);
-    }
+    if (col >= SCREEN_COLS) return;
+    put_cells(ed, ScreenPos{std::uint8_t(row), std::uint8_t(col)}, text, ColorRole::Status);
 }
 
 void put_blanks(Editor& ed, int row, int first_col, int last_col) {
-    for (int c = first_col; c <= last_col; ++c)
-        put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(c)}, ' ', ColorRole::Status);
+    if (first_col > last_col) return;
+    put_cell_n(ed, ScreenPos{std::uint8_t(row), std::uint8_t(first_col)}, ' ', last_col - first_col + 1,
+               ColorRole::Status);
+}
+
+// The Size and Free field of the current window, made again only when the
+// numbers change (most keys change neither, typing only the size).
+std::string_view size_free_text(Editor& ed, std::uint64_t size, std::uint64_t free) {
+    StatusState& st = ed.status;
+    if (!st.size_free_valid || st.size_free_for[0] != size || st.size_free_for[1] != free) {
+        st.size_free_text = size_free_field(size, free);
+        st.size_free_for = {size, free};
+        st.size_free_valid = true;
+    }
+    return st.size_free_text;
 }
 
 // A count in whole units of 1024^`unit` bytes (rounded down): 0 the exact
@@ -62,7 +73,8 @@ void draw_status_line(Editor& ed, int window) {
     const Document& d = ed.text.docs[std::size_t(window - 1)];
     const int row = status_row_of_window(ed, window);
     ed.screen.large_cell = false;
-    put_text(ed, row, 0, std::string{'(', char('0' + window), ')', ' '});
+    const char number[4] = {'(', char('0' + window), ')', ' '};
+    put_text(ed, row, 0, std::string_view(number, 4));
     // The name field ends at column 16; a longer name is cut there.
     const int used = put_file_name(ed, ScreenPos{std::uint8_t(row), std::uint8_t(NAME_COL)}, d.file_name,
                                    NAME_LAST_COL - NAME_COL + 1, ColorRole::Status);
@@ -71,14 +83,11 @@ void draw_status_line(Editor& ed, int window) {
         put_blanks(ed, row, SIZE_COL, SCREEN_COLS - 1);
         return;
     }
-    put_text(ed, row, SIZE_COL, size_free_field(document_file_size(ed, window), ed.text.free_bytes()));
+    put_text(ed, row, SIZE_COL, size_free_text(ed, document_file_size(ed, window), ed.text.free_bytes()));
     const std::uint8_t flags = ed.status.last_kbd_flags;
-    std::string modes;
-    modes += (flags & shift::NUM_LOCK) ? "  Num" : "     ";
-    modes += (flags & shift::CAPS_LOCK) ? " Caps" : "     ";
-    modes += ed.edit.overtype ? " Ovr " : " Ins ";
-    modes += ' ';
-    put_text(ed, row, NUM_COL, modes);
+    put_text(ed, row, NUM_COL, (flags & shift::NUM_LOCK) ? "  Num" : "     ");
+    put_text(ed, row, NUM_COL + 5, (flags & shift::CAPS_LOCK) ? " Caps" : "     ");
+    put_text(ed, row, NUM_COL + 10, ed.edit.overtype ? " Ovr  " : " Ins  ");
     draw_column_indicator(ed);
 }
 
@@ -87,10 +96,17 @@ void draw_status_line(Editor& ed, int window) {
 std::string size_free_field(std::uint64_t size, std::uint64_t free) {
     // The exact numbers where they fit; else Free in the smallest unit that
     // fits, then Size likewise.
+    auto digits = [](std::uint64_t n) {
+        int k = 1;
+        while (n >= 10) n /= 10, ++k;
+        return k;
+    };
+    auto cells = [&](std::uint64_t n, int unit) { return digits(n >> (10 * unit)) + (unit > 0 ? 1 : 0); };
     for (int size_unit = 0; size_unit <= 3; ++size_unit) {
         for (int free_unit = 0; free_unit <= 3; ++free_unit) {
-            std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);
-            if (text.size() <= std::size_t(SIZE_FIELD_CELLS) || (size_unit == 3 && free_unit == 3)) {
+            const int length = 6 + cells(size, size_unit) + 6 + cells(free, free_unit);
+            if (length <= SIZE_FIELD_CELLS || (size_unit == 3 && free_unit == 3)) {
+                std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);
                 text.resize(std::size_t(SIZE_FIELD_CELLS), ' ');
                 return text;
             }
@@ -140,16 +156,30 @@ void draw_column_indicator(Editor& ed) {
     ed.screen.large_cell = false;
     const int row = status_row(ed);
     const unsigned column = unsigned(ed.doc().hscroll) + ed.window.wanted_column + 1;
-    const std::string number = "  " + std::to_string(column);
-    put_text(ed, row, COLUMN_COL, number.substr(number.size() - 3));
-    put_text(ed, row, COLUMN_COL + 3, std::string{char(VERTICAL_LINE), char(LEFT_ARROW)});
-    for (int c = BAR_FIRST_COL; c <= BAR_LAST_COL; ++c)
-        if (c != ed.status.hbar_thumb_col) put_text(ed, row, c, std::string(1, char(BAR_TRACK)));
-    put_text(ed, row, BAR_LAST_COL + 1, std::string{char(RIGHT_ARROW), char(VERTICAL_LINE)});
+    // The column's last three digits, blanks before a shorter number.
+    char digits[3] = {' ', ' ', ' '};
+    for (unsigned v = column, k = 3; k > 0 && (v > 0 || k == 3); v /= 10) digits[--k] = char('0' + v % 10);
+    put_text(ed, row, COLUMN_COL, std::string_view(digits, 3));
+    const char arrows[2] = {char(VERTICAL_LINE), char(LEFT_ARROW)};
+    put_text(ed, row, COLUMN_COL + 3, std::string_view(arrows, 2));
+    const char track[1] = {char(BAR_TRACK)};
+    const int old_thumb = ed.status.hbar_thumb_col;
+    if (old_thumb >= BAR_FIRST_COL && old_thumb <= BAR_LAST_COL) {
+        // The track round the thumb drawn last (its cell follows below).
+        put_cell_n(ed, ScreenPos{std::uint8_t(row), std::uint8_t(BAR_FIRST_COL)}, BAR_TRACK, old_thumb - BAR_FIRST_COL,
+                   ColorRole::Status);
+        put_cell_n(ed, ScreenPos{std::uint8_t(row), std::uint8_t(old_thumb + 1)}, BAR_TRACK, BAR_LAST_COL - old_thumb,
+                   ColorRole::Status);
+    } else {
+        put_cell_n(ed, ScreenPos{std::uint8_t(row), std::uint8_t(BAR_FIRST_COL)}, BAR_TRACK,
+                   BAR_LAST_COL - BAR_FIRST_COL + 1, ColorRole::Status);
+    }
+    const char ends[2] = {char(RIGHT_ARROW), char(VERTICAL_LINE)};
+    put_text(ed, row, BAR_LAST_COL + 1, std::string_view(ends, 2));
 
     const int thumb = (BAR_FIRST_COL - 1) + scroll_thumb_offset(column, ed.window.wrap_width, 0, 16);
     if (thumb != ed.status.hbar_thumb_col) {
-        if (ed.status.hbar_thumb_col != 0) put_text(ed, row, ed.status.hbar_thumb_col, std::string(1, char(BAR_TRACK)));
+        if (ed.status.hbar_thumb_col != 0) put_text(ed, row, ed.status.hbar_thumb_col, std::string_view(track, 1));
         ed.status.hbar_thumb_col = std::uint8_t(thumb);
     }
     put_cell(ed, ScreenPos{std::uint8_t(row), std::uint8_t(thumb)}, ' ', ColorRole::Text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <cstdint>
 
 #include "screen/row_layout.h"
@@ -26,6 +27,10 @@ struct StatusState {
     std::uint8_t last_kbd_flags = 0xFF;  // lock bits at the last refresh; 0xFF forces the next one
     std::uint8_t hbar_thumb_col = 0;     // 0 = none drawn
     std::uint8_t known_kbd_flags = 0;    // the lock bits last read from the platform
+    // The Size and Free field as last made, and the two numbers it shows.
+    bool size_free_valid = false;
+    std::array<std::uint64_t, 2> size_free_for{};
+    std::string size_free_text;
 };
 
 // Where a window lies on the screen. Pure data of the layout, the split and the

@@ -4,6 +4,7 @@
 #include "screen/window_render.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "screen/display_modes.h"
 #include "screen/row_layout.h"
@@ -109,12 +110,46 @@ int window_offset(const Editor& ed) {
 
 namespace {
 
+// Where draw_row reads a row's bytes: the text store, a byte at a time (near
+// the end mark, or a row the caller cannot copy), ...
+struct StoreBytes {
+    static constexpr bool IN_MEMORY = false;
+    const TextStore& s;
+    const Document& d;
+    std::uint8_t byte(TextPos q) const { return s.byte_at(q); }
+    int advance(TextPos q, int col, int tab_width, int* len) const {
+        return advance_column(s, d, q, col, tab_width, len);
+    }
+    int line_break(TextPos q) const { return line_break_length(s, q); }
+    void copy(TextPos q, int len, std::uint8_t* out) const {
+        for (int i = 0; i < len; ++i) out[i] = s.byte_at(q + TextPos(i));
+    }
+};
+
+// ... or plain memory holding the row and at least MAX_CHAR_BYTES bytes of
+// text after it (so the end mark is never among them): the same answers
+// without the look-ups through the gap.
+struct MemoryBytes {
+    static constexpr bool IN_MEMORY = true;
+    const std::uint8_t* b;  // the byte of `base`
+    TextPos base;
+    bool utf8;
+    bool lf;
+    std::uint8_t byte(TextPos q) const { return b[q - base]; }
+    int advance(TextPos q, int col, int tab_width, int* len) const {
+        return advance_column_in_memory(b + (q - base), utf8, lf, col, tab_width, len);
+    }
+    int line_break(TextPos q) const { return line_break_of(b[q - base], b[q - base + 1], lf); }
+    void copy(TextPos q, int len, std::uint8_t* out) const { std::memcpy(out, b + (q - base), std::size_t(len)); }
+};
+
 // The glyph of a UTF-8 document's character of `len` bytes at q: its letter
 // and the combining marks after it (a mark with no letter sits on a dotted circle).
-CellGlyph char_glyph(const TextStore& s, TextPos q, int len) {
+template <class Bytes>
+CellGlyph char_glyph(const Bytes& src, TextPos q, int len) {
     std::uint8_t b[MAX_CHAR_BYTES];
     len = std::min(len, MAX_CHAR_BYTES);
-    for (int i = 0; i < len; ++i) b[i] = s.byte_at(q + TextPos(i));
+    src.copy(q, len, b);
     CellGlyph glyph;
     int i = 1;
     if (b[0] < 0x80) {
@@ -137,19 +172,64 @@ CellGlyph char_glyph(const TextStore& s, TextPos q, int len) {
     return glyph;
 }
 
-}  // namespace
+// A combining mark starts at m (it joins the letter before it), as
+// utf8_char_at reads it with a character's worth of bytes readable.
+inline bool mark_follows(const std::uint8_t* m) {
+    if (m[0] < 0x80) return false;
+    const int n = utf8_sequence_length(m, MAX_CHAR_BYTES - 4);
+    return n != 0 && code_point_cells(utf8_decode(m, n)) == 0;
+}
 
-void draw_row(Editor& ed, int n) {
-    Document& d = ed.doc();
-    if (n < 1 || n + 1 >= ROW_START_ENTRIES) return;
-    const TextStore& s = ed.text;
-    const WindowGeometry g = window_geometry(ed);
-    const int screen_row = g.first_row + n - 1;
+// The cells of one window row. On the text screen they go straight into the
+// row's text memory, the two attributes looked up once; elsewhere (graphics,
+// large type, a row off the grid) each through put_cell.
+struct RowCells {
+    Editor& ed;
+    int screen_row;
+    int first_col;
+    Cell* cells = nullptr;  // the row's first cell, when written directly
+    CellGlyph* glyphs = nullptr;
+    std::uint8_t text_attr = 0;
+    std::uint8_t highlight_attr = 0;
+
+    RowCells(Editor& e, int row, int col, bool direct) : ed(e), screen_row(row), first_col(col) {
+        if (!direct) return;
+        cells = &ed.platform.text.at(row, 0);
+        glyphs = &ed.platform.text.glyph(row, 0);
+        text_attr = role_attribute(ed, ColorRole::Text);
+        highlight_attr = role_attribute(ed, ColorRole::Highlight);
+    }
+    void put(int col, std::uint8_t ch, bool lit) {
+        const int c = first_col + col;
+        if (!cells) {
+            put_cell(ed, cell_at(screen_row, c), ch, lit ? ColorRole::Highlight : ColorRole::Text);
+            return;
+        }
+        if (c >= SCREEN_COLS) return;
+        cells[c] = Cell{ch, lit ? highlight_attr : text_attr};
+        glyphs[c] = CellGlyph{};
+    }
+    void put_glyph(int col, std::uint8_t ch, bool lit, const CellGlyph& glyph, bool reverse) {
+        const int c = first_col + col;
+        if (!cells) {
+            put_glyph_cell(ed, cell_at(screen_row, c), ch, lit ? ColorRole::Highlight : ColorRole::Text, glyph,
+                           reverse);
+            return;
+        }
+        if (c >= SCREEN_COLS) return;
+        std::uint8_t attr = lit ? highlight_attr : text_attr;
+        // Reverse video: the foreground and background colours change places.
+        if (reverse) attr = std::uint8_t(((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+        cells[c] = Cell{ch, attr};
+        glyphs[c] = glyph;
+    }
+};
+
+template <class Bytes>
+void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, TextPos stop) {
+    const Document& d = ed.doc();
     const int cells = d.last_view_column + 1;
     const int tab_width = ed.settings.tab_width;
-    const TextPos start = d.row_start[n];
-    const TextPos stop = std::min(d.row_start[n + 1], d.text_end + 1);
-
     const bool cursor_shown = !ed.window.suppress_cursor;
     const int wanted = ed.window.wanted_column;
     const int wanted_text_col = wanted + d.hscroll;
@@ -158,12 +238,6 @@ void draw_row(Editor& ed, int n) {
     const bool has_selection = sel.has_range();
     const TextPos sel_lo = std::min(sel.sel_start, sel.sel_end);
     const TextPos sel_hi = std::max(sel.sel_start, sel.sel_end);
-
-    ed.platform.hide_pointer();
-    ed.screen.large_cell = g.large;
-    auto put = [&](int col, std::uint8_t ch, ColorRole role) {
-        put_cell(ed, cell_at(screen_row, g.first_col + col), ch, role);
-    };
 
     int skip = d.hscroll;  // cells hidden at the left
     int drawn = 0;         // window cells drawn
@@ -175,29 +249,26 @@ void draw_row(Editor& ed, int n) {
         if (skip > 0)
             --skip;
         else if (drawn < cells)
-            put(drawn++, ch, lit ? ColorRole::Highlight : ColorRole::Text);
+            out.put(drawn++, ch, lit);
         ++text_col;
     };
 
     // A UTF-8 document's character (a letter with its marks, or an invalid
     // byte) of `len` bytes at q, `width` cells wide.
-    const int code_page = ed.platform.code_page();
-    auto draw_utf8_char = [&](TextPos q, int len, int width, bool selected, bool cursor_unit) {
+    auto draw_utf8_char = [&](TextPos q, std::uint8_t first, int len, int width, bool selected, bool cursor_unit) {
         const bool lit = selected || cursor_unit;
-        const ColorRole role = lit ? ColorRole::Highlight : ColorRole::Text;
-        const std::uint8_t first = s.byte_at(q);
         if (first >= 0x80 && len == 1) {
             // No valid sequence: the byte's code page glyph in reverse video.
             if (skip > 0) --skip;
-            else if (drawn < cells) put_glyph_cell(ed, cell_at(screen_row, g.first_col + drawn++), first, role, CellGlyph{}, true);
+            else if (drawn < cells) out.put_glyph(drawn++, first, lit, CellGlyph{}, true);
             ++text_col;
             return;
         }
-        const CellGlyph glyph = char_glyph(s, q, len);
+        const CellGlyph glyph = char_glyph(src, q, len);
         // Where Unicode cannot be drawn the cell shows the code page's form of
         // the letter, or a '?'.
-        const int fallback = glyph.cp < 0x80 ? int(glyph.cp) : unicode_to_code_page(glyph.cp, code_page);
-        const std::uint8_t ch = fallback >= 0x20 ? std::uint8_t(fallback) : std::uint8_t('?');
+        const std::uint8_t ch =
+            glyph.cp < 0x80 ? (glyph.cp >= 0x20 ? std::uint8_t(glyph.cp) : std::uint8_t('?')) : fallback_byte(ed, glyph.cp);
         if (width == 2 && (skip == 1 || (skip == 0 && drawn + 1 >= cells))) {
             // Half of a wide character at the window's edge: blanks instead.
             for (int k = 0; k < 2; ++k) emit(' ', selected, cursor_unit, true);
@@ -207,29 +278,93 @@ void draw_row(Editor& ed, int n) {
             if (skip > 0) {
                 --skip;
             } else if (drawn < cells) {
-                CellGlyph part = glyph;
-                if (k > 0) part = CellGlyph{WIDE_TAIL, {}};
-                put_glyph_cell(ed, cell_at(screen_row, g.first_col + drawn++), ch, role, part, false);
+                if (k == 0) out.put_glyph(drawn++, ch, lit, glyph, false);
+                else out.put_glyph(drawn++, ch, lit, CellGlyph{WIDE_TAIL, {}}, false);
             }
             ++text_col;
         }
     };
 
+    // Room for a run written straight into the row's memory.
+    const int run_cells = out.cells ? std::min(cells, SCREEN_COLS - out.first_col) : 0;
+    const bool utf8 = d.utf8;
     for (TextPos q = start; q < stop && drawn < cells;) {
+        if constexpr (Bytes::IN_MEMORY) {
+            if (skip == 0 && drawn < run_cells) {
+                // A run of bytes of one cell each that shows as themselves,
+                // up to the cursor or a bound of the selection: one
+                // attribute, and each byte its cell.
+                TextPos end = stop;
+                if (cursor_shown && d.cursor >= q && d.cursor < end) end = d.cursor;
+                bool selected = false;
+                if (has_selection) {
+                    selected = q >= sel_lo && q <= sel_hi;
+                    if (selected) end = std::min(end, sel_hi + 1);
+                    else if (sel_lo > q) end = std::min(end, sel_lo);
+                }
+                const std::uint8_t* c = src.b + (q - src.base);
+                const std::size_t n = std::size_t(end - q);
+                const int room = run_cells - drawn;
+                Cell* cell = out.cells + out.first_col + drawn;
+                CellGlyph* glyph = out.glyphs + out.first_col + drawn;
+                const std::uint8_t attr = selected ? out.highlight_attr : out.text_attr;
+                std::size_t k = 0;
+                int i = 0;
+                if (utf8) {
+                    // Letters of one cell with no combining mark after them:
+                    // ASCII ones as their bytes, others as their glyphs.
+                    while (k < n && i < room) {
+                        const std::size_t limit = k + std::min(n - k, std::size_t(room - i));
+                        const int ascii_from = i;
+                        // Eight ASCII letters or blanks at a time while no mark can follow them.
+                        while (limit - k >= 8) {
+                            const std::uint64_t v = eight_bytes(c + k);
+                            if (any_byte_high(v) || any_byte_below(v, 0x20) || c[k + 8] >= 0x80) break;
+                            for (int j = 0; j < 8; ++j) cell[i + j] = Cell{c[k + std::size_t(j)], attr};
+                            k += 8, i += 8;
+                        }
+                        for (; k < limit; ++k) {
+                            const std::uint8_t b = c[k];
+                            if (b < 0x20 || b >= 0x80) break;
+                            if (b != 0x20 && c[k + 1] >= 0x80 && mark_follows(c + k + 1)) break;
+                            cell[i++] = Cell{b, attr};
+                        }
+                        std::memset(static_cast<void*>(glyph + ascii_from), 0, std::size_t(i - ascii_from) * sizeof(CellGlyph));
+                        if (k >= n || i >= room || c[k] < 0x80) break;
+                        const int len = utf8_sequence_length(c + k, MAX_CHAR_BYTES);
+                        if (len == 0 || std::size_t(len) > n - k) break;
+                        const char32_t cp = utf8_decode(c + k, len);
+                        if (code_point_cells(cp) != 1 || mark_follows(c + k + len)) break;
+                        cell[i] = Cell{fallback_byte(ed, cp), attr};
+                        glyph[i] = CellGlyph{cp, {}};
+                        k += std::size_t(len), ++i;
+                    }
+                } else {
+                    const std::size_t m = std::min(n, std::size_t(room));
+                    for (; k < m && c[k] >= 0x20; ++k) cell[k] = Cell{c[k], attr};
+                    std::memset(static_cast<void*>(glyph), 0, k * sizeof(CellGlyph));
+                    i = int(k);
+                }
+                q += TextPos(k);
+                drawn += i;
+                text_col += i;
+                if (q >= stop || drawn >= cells) break;
+            }
+        }
         int len = 1;
-        const int next_col = advance_column(s, d, q, text_col, tab_width, &len);
+        const int next_col = src.advance(q, text_col, tab_width, &len);
         const bool selected = has_selection && q >= sel_lo && q <= sel_hi;
         const bool at_cursor = cursor_shown && q == d.cursor;
         const bool covers_wanted = wanted_text_col >= text_col && wanted_text_col < next_col;
         if (q == d.text_end) {
             emit(END_MARK_GLYPH, selected, at_cursor && covers_wanted, false);
         } else {
-            const std::uint8_t b = s.byte_at(q);
+            const std::uint8_t b = src.byte(q);
             if (d.utf8 && b > 0x20 && (b >= 0x80 || len > 1)) {
-                draw_utf8_char(q, len, next_col - text_col, selected, at_cursor && covers_wanted);
+                draw_utf8_char(q, b, len, next_col - text_col, selected, at_cursor && covers_wanted);
             } else if (b >= 0x20) {
                 emit(b, selected, at_cursor && covers_wanted, false);
-            } else if (line_break_length(s, q)) {
+            } else if (src.line_break(q)) {
                 emit(ed.settings.paragraph_mark, selected, at_cursor && covers_wanted, false);
             } else if (b == TAB) {
                 const bool lit = at_cursor && covers_wanted;
@@ -237,10 +372,7 @@ void draw_row(Editor& ed, int n) {
             } else if (b == FORM_FEED) {
                 // A page break: a line of dots from the row's first cell, whatever the sideways scroll.
                 const int dots = std::min<int>(ed.window.wrap_width, cells);
-                for (int c = 0; c < dots; ++c) {
-                    const bool lit = selected || (at_cursor && c == wanted);
-                    put(c, FORM_FEED_GLYPH, lit ? ColorRole::Highlight : ColorRole::Text);
-                }
+                for (int c = 0; c < dots; ++c) out.put(c, FORM_FEED_GLYPH, selected || (at_cursor && c == wanted));
                 drawn = std::max(drawn, dots);
                 text_col = next_col;
                 skip = 0;
@@ -255,13 +387,66 @@ void draw_row(Editor& ed, int n) {
 
     // The rest of the row is blank; with no selection the cursor shows at the
     // wanted column when it rests left of it on this row.
-    for (int c = drawn; c < cells; ++c) {
-        const bool lit = cursor_shown && cursor_in_row && !has_selection && c == wanted;
-        put(c, ' ', lit ? ColorRole::Highlight : ColorRole::Text);
+    const int lit_col = cursor_shown && cursor_in_row && !has_selection ? wanted : -1;
+    if (out.cells && drawn < run_cells) {
+        Cell* cell = out.cells + out.first_col;
+        for (int c = drawn; c < run_cells; ++c) cell[c] = Cell{' ', c == lit_col ? out.highlight_attr : out.text_attr};
+        std::memset(static_cast<void*>(out.glyphs + out.first_col + drawn), 0,
+                    std::size_t(run_cells - drawn) * sizeof(CellGlyph));
+        drawn = run_cells;
     }
+    for (int c = drawn; c < cells; ++c) out.put(c, ' ', c == lit_col);
+}
+
+// A row's bytes copied out from round the gap (rows are far shorter).
+constexpr TextPos ROW_COPY_BYTES = 8192;
+
+}  // namespace
+
+namespace {
+
+void draw_row_from(Editor& ed, int n, bool from_memory) {
+    Document& d = ed.doc();
+    if (n < 1 || n + 1 >= ROW_START_ENTRIES) return;
+    const TextStore& s = ed.text;
+    const WindowGeometry g = window_geometry(ed);
+    const int screen_row = g.first_row + n - 1;
+    const TextPos start = d.row_start[n];
+    const TextPos stop = std::min(d.row_start[n + 1], d.text_end + 1);
+
+    ed.platform.hide_pointer();
+    ed.screen.large_cell = g.large;
+    const bool direct = !g.large && ed.screen.screen_mode != VIDEO_MODE_GRAPHICS && screen_row >= 0 &&
+                        screen_row < ed.platform.text_rows();
+    RowCells out(ed, screen_row, g.first_col, direct);
+    // A row well before the end mark is read from memory: in place, or copied
+    // out when the gap cuts it.
+    const TextPos reach = stop + TextPos(MAX_CHAR_BYTES);
+    if (from_memory && start < stop && reach <= d.text_end) {
+        const TextPos bytes = reach - start;
+        if (s.arena.contiguous_from(start) >= bytes) {
+            draw_row_cells(ed, out, MemoryBytes{s.arena.data_at(start), start, d.utf8, d.lf_breaks}, start, stop);
+        } else if (bytes <= ROW_COPY_BYTES) {
+            std::uint8_t copy[ROW_COPY_BYTES];
+            s.arena.copy_out(start, bytes, copy);
+            draw_row_cells(ed, out, MemoryBytes{copy, start, d.utf8, d.lf_breaks}, start, stop);
+        } else {
+            draw_row_cells(ed, out, StoreBytes{s, d}, start, stop);
+        }
+    } else {
+        draw_row_cells(ed, out, StoreBytes{s, d}, start, stop);
+    }
+    // put_cell notes the row of the last text cell written for the mouse pointer.
+    if (direct) ed.screen.pointer_exclusion_top = std::uint16_t(screen_row * 8);
     ed.screen.large_cell = false;
     ed.platform.show_pointer();
 }
+
+}  // namespace
+
+void draw_row(Editor& ed, int n) { draw_row_from(ed, n, true); }
+
+void draw_row_by_bytes(Editor& ed, int n) { draw_row_from(ed, n, false); }
 
 void draw_cursor_row(Editor& ed) {
     const int r = ed.window.cursor_cell.row;

@@ -8,6 +8,9 @@ namespace tdx {
 struct Editor;
 
 void draw_row(Editor& ed, int n);
+// The same row drawn a byte at a time through the text store: what draw_row
+// does near the end mark, where a row and the bytes after it are not all text.
+void draw_row_by_bytes(Editor& ed, int n);
 // The cursor's row with the cursor highlight, and without it.
 void draw_cursor_row(Editor& ed);
 void draw_cursor_row_plain(Editor& ed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/status_line.h"
+#include "text/editing.h"
 #include "screen/window_fixture.h"
 
 namespace tdx {
@@ -88,6 +89,25 @@ TEST(StatusLine, RedrawsOnlyWhenItsInputsChanged) {
     f.doc().omit_eof_marker = true;
     request_status_refresh(f.ed);
     EXPECT_EQ(f.line(24).substr(17, 8), " Size:0 ") << "saved without the end byte";
+}
+
+TEST(StatusLine, SizeFollowsEditsThatLeaveTheColumnWhereItIs) {
+    StatusFixture f;
+    f.load("abc");
+    request_status_refresh(f.ed);
+    EXPECT_EQ(f.line(24).substr(17, 8), " Size:4 ");
+    delete_at(f.ed);  // the column stays at 1, the size goes down
+    refresh_status(f.ed);
+    EXPECT_EQ(f.line(24).substr(17, 8), " Size:3 ");
+    EXPECT_EQ(f.line(24).substr(58, 3), "  1");
+    // The field drawn over, then asked for again with the same numbers.
+    put_cells(f.ed, ScreenPos{24, 17}, "#########", ColorRole::Status);
+    request_status_refresh(f.ed);
+    EXPECT_EQ(f.line(24).substr(17, 8), " Size:3 ");
+    type_char(f.ed, 'x');
+    refresh_status(f.ed);
+    EXPECT_EQ(f.line(24).substr(17, 8), " Size:4 ");
+    EXPECT_EQ(f.line(24).substr(58, 3), "  2");
 }
 
 TEST(ColumnIndicator, ThumbFollowsTheColumnAcrossTheWrapWidth) {

@@ -3,6 +3,8 @@
 // redraws, the scroll bar, and both windows of a split screen.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "screen/split_screen.h"
 #include "screen/window_fixture.h"
 
@@ -104,6 +106,60 @@ TEST(DrawRow, HighlightsTheSelectionAndNoWantedColumnWithIt) {
     f.ed.window.wanted_column = 20;
     draw_cursor_row(f.ed);
     EXPECT_EQ(f.roles(1, 1, 24), "..HHHHH................." ) << "no highlight at the wanted column with a selection";
+}
+
+// Rows read from memory (in place, or copied out round the gap) are drawn
+// cell for cell, glyph for glyph, as the same rows drawn a byte at a time:
+// every kind of byte, both encodings, the cursor, a selection, sideways scroll.
+TEST(DrawRow, RowsDrawnFromMemoryMatchTheRowsDrawnByBytes) {
+    std::mt19937 rng(11);
+    const char* pieces[] = {"word", "a", " ", "  ", "\t", "\r\n", "\n", "\r", "\f", "\x01", "\x7f",
+                            "\xC3\xA9", "e\xCC\x81", "\xE2\x86\x92", "\xE4\xB8\xAD", "\xFF", "\xCC\x81",
+                            "longwordwithnoblankinsideitatallgoingon"};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        WindowFixture f;
+        const bool utf8 = round % 2 == 0;
+        f.doc().utf8 = utf8;
+        f.doc().lf_breaks = round % 4 == 0;
+        std::string text;
+        while (text.size() < 6000) text += pieces[rng() % std::size(pieces)];
+        f.load(text);
+        Document& d = f.doc();
+        d.cursor = d.text_start + rng() % (d.text_end - d.text_start);
+        ASSERT_TRUE(f.ed.text.insert_byte('g'));  // the gap somewhere inside
+        d.hscroll = std::uint16_t(std::array{0, 0, 3, 90}[round % 4]);
+        if (round % 3 == 1) {
+            f.ed.selection.sel_start = d.text_start + rng() % 3000;
+            f.ed.selection.sel_end = f.ed.selection.sel_start + rng() % 400;
+        }
+        const int rows = text_rows(f.ed);
+        for (TextPos top = d.text_start; top < d.text_end;) {
+            d.row_start[1] = top;
+            for (int n = 1; n <= rows; ++n) compute_next_row_start(f.ed, n);
+            d.cursor = std::min(d.text_end, top + rng() % 500);
+            f.ed.window.wanted_column = std::uint8_t(rng() % 80);
+            f.ed.window.suppress_cursor = rng() % 4 == 0;
+            for (int n = 1; n <= rows; ++n) {
+                const int r = window_screen_row(f.ed, n);
+                draw_row_by_bytes(f.ed, n);
+                std::array<Cell, SCREEN_COLS> cells;
+                std::array<CellGlyph, SCREEN_COLS> glyphs;
+                for (int c = 0; c < SCREEN_COLS; ++c) cells[std::size_t(c)] = f.p.text.at(r, c), glyphs[std::size_t(c)] = f.p.text.glyph(r, c);
+                for (int c = 1; c <= d.last_view_column + 1; ++c) f.p.text.at(r, c) = Cell{'#', 0x77};
+                draw_row(f.ed, n);
+                for (int c = 0; c < SCREEN_COLS; ++c) {
+                    const Cell& want = cells[std::size_t(c)];
+                    const Cell& got = f.p.text.at(r, c);
+                    ASSERT_EQ(want, got) << "row " << n << " at " << d.row_start[n] - d.text_start << ", column " << c
+                                         << ": " << int(want.ch) << "/" << int(want.attr) << " against "
+                                         << int(got.ch) << "/" << int(got.attr);
+                    ASSERT_EQ(glyphs[std::size_t(c)], f.p.text.glyph(r, c)) << "row " << n << ", column " << c;
+                }
+            }
+            top = d.row_start[rows / 2 + 1] > top ? d.row_start[rows / 2 + 1] : top + 1;
+        }
+    }
 }
 
 TEST(LargeType, RowsGoToLargeCellsOfTheirWindow) {
