@@ -150,26 +150,7 @@ CellGlyph char_glyph(const Bytes& src, TextPos q, int len) {
     std::uint8_t b[MAX_CHAR_BYTES];
     len = std::min(len, MAX_CHAR_BYTES);
     src.copy(q, len, b);
-    CellGlyph glyph;
-    int i = 1;
-    if (b[0] < 0x80) {
-        glyph.cp = b[0];
-    } else {
-        i = std::max(1, utf8_sequence_length(b, std::size_t(len)));
-        glyph.cp = utf8_decode(b, i);
-    }
-    std::size_t m = 0;
-    if (code_point_cells(glyph.cp) == 0) {
-        glyph.marks[m++] = glyph.cp;
-        glyph.cp = 0x25CC;
-    }
-    while (i < len && m < glyph.marks.size()) {
-        const int n = utf8_sequence_length(b + i, std::size_t(len - i));
-        if (n == 0) break;
-        glyph.marks[m++] = utf8_decode(b + i, n);
-        i += n;
-    }
-    return glyph;
+    return utf8_char_glyph(b, std::size_t(len));
 }
 
 // A combining mark starts at m (it joins the letter before it), as
