@@ -58,7 +58,14 @@ struct TextView {
 // halves of a line break are never found alone; `text_start` bounds that look
 // back. The view must start at `from` or one byte before it. NULL_POS when none,
 // and for an empty pattern.
-TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos from, TextPos text_start);
+// `kernel` picks how candidates are looked for; every kernel finds the same.
+enum class ScanKernel : std::uint8_t {
+    Best,      // the widest vector scan the processor has
+    Sse2,      // 16 bytes at a time (x86-64 only; elsewhere as Portable)
+    Portable,  // memchr for the rarest byte
+};
+TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos from, TextPos text_start,
+                     ScanKernel kernel = ScanKernel::Best);
 
 // Finds the first p in [from, view.end() - 1) whose two bytes are CR LF or LF CR.
 TextPos find_line_break_pair(const TextView& view, TextPos from);
