@@ -193,113 +193,144 @@ int probe_weight(std::uint8_t b) {
     return BYTE_FREQUENCY[b] + (o != b ? BYTE_FREQUENCY[o] : 0);
 }
 
-// The two probes of a pattern: its rarest byte and, at another index, its
-// next rarest (the first such index on a tie). A one-byte pattern has one
-// probe, twice.
-std::array<Probe, 2> pattern_probes(const std::uint8_t* folded, std::size_t m) {
-    std::size_t best = 0, second = m;
-    for (std::size_t i = 1; i < m; ++i)
-        if (probe_weight(folded[i]) < probe_weight(folded[best])) best = i;
-    for (std::size_t i = 0; i < m; ++i)
-        if (i != best && (second == m || probe_weight(folded[i]) < probe_weight(folded[second]))) second = i;
-    if (second == m) second = best;
-    return {probe_for(folded[best], int(best)), probe_for(folded[second], int(second))};
+// The three probes of a pattern: its rarest byte, then the next rarest at
+// other indexes (the first such index on a tie). A shorter pattern repeats
+// its last probe.
+using Probes = std::array<Probe, 3>;
+Probes pattern_probes(const std::uint8_t* folded, std::size_t m, int& used) {
+    std::array<std::size_t, 3> index{};
+    for (std::size_t k = 0; k < index.size(); ++k) {
+        std::size_t best = m;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (std::find(index.begin(), index.begin() + k, i) != index.begin() + k) continue;
+            if (best == m || probe_weight(folded[i]) < probe_weight(folded[best])) best = i;
+        }
+        index[k] = best == m ? index[k - 1] : best;
+    }
+    Probes p;
+    for (std::size_t k = 0; k < index.size(); ++k) p[k] = probe_for(folded[index[k]], int(index[k]));
+    // A third probe costs a load and a compare for every start, and pays
+    // where the first two bytes together are common (as "e" and "e" of "e e").
+    const std::uint32_t pair_weight = std::uint32_t(probe_weight(folded[index[0]])) * std::uint32_t(probe_weight(folded[index[1]]));
+    used = m == 1 ? 1 : m == 2 || pair_weight < 100000 ? 2 : 3;
+    return p;
 }
 
 // ---- the candidate scans ----------------------------------------------------------
 // Each scans the candidate starts q = p, p + 1, ..., p + count - 1 in order,
-// keeping those where both probes hold and calling verify(q) for them, until
+// keeping those where every probe holds and calling verify(q) for them, until
 // verify answers true; that q is returned (nullptr when none). Every byte a
 // probe reads must lie inside the caller's span for every such q.
 
 // The portable scan: memchr for the first probe's byte (both cases of a
-// letter in two streams), then the second probe, then verify.
+// letter in two streams), then the other probes, then verify.
 template <class Verify>
-const std::uint8_t* scan_portable(const std::uint8_t* p, std::size_t count, const Probe& a, const Probe& b,
-                                  Verify& verify) {
+const std::uint8_t* scan_portable(const std::uint8_t* p, std::size_t count, const Probes& probes, Verify& verify) {
+    const Probe& a = probes[0];
     const std::uint8_t* first = p + a.offset;
     const std::uint8_t lower = a.value;
     const std::uint8_t upper = a.fold ? std::uint8_t(a.value & ~0x20) : a.value;
     EitherByteScan scan(first, first + count, lower, upper);
     while (const std::uint8_t* hit = scan.next()) {
         const std::uint8_t* q = hit - a.offset;
-        if (b.holds(q) && verify(q)) return q;
+        if (probes[1].holds(q) && probes[2].holds(q) && verify(q)) return q;
     }
     return nullptr;
 }
 
 // The scalar check of the starts [p, p + count): the ends of a vector scan.
 template <class Verify>
-const std::uint8_t* scan_each(const std::uint8_t* p, std::size_t count, const Probe& a, const Probe& b,
-                              Verify& verify) {
+const std::uint8_t* scan_each(const std::uint8_t* p, std::size_t count, const Probes& probes, Verify& verify) {
     for (const std::uint8_t* q = p; q < p + count; ++q)
-        if (a.holds(q) && b.holds(q) && verify(q)) return q;
+        if (probes[0].holds(q) && probes[1].holds(q) && probes[2].holds(q) && verify(q)) return q;
     return nullptr;
 }
 
 #if defined(__SSE2__)
 // 16 candidate starts at a time: each probe is one unaligned load, an OR and
-// a compare; only where both probes hold is anything called.
-template <class Verify>
-const std::uint8_t* scan_sse2(const std::uint8_t* p, std::size_t count, const Probe& a, const Probe& b,
-                              Verify& verify) {
-    const __m128i fold_a = _mm_set1_epi8(char(a.fold)), value_a = _mm_set1_epi8(char(a.value));
-    const __m128i fold_b = _mm_set1_epi8(char(b.fold)), value_b = _mm_set1_epi8(char(b.value));
-    const unsigned flip_b = b.negate ? 0xFFFFu : 0u;
+// a compare, the probes are joined in the vector and only where all of them
+// hold is anything called. There is no branch on one probe alone: where its
+// byte is common that branch would be taken and missed at random.
+template <int N, bool NEGATE, class Verify>
+const std::uint8_t* scan_sse2(const std::uint8_t* p, std::size_t count, const Probes& probes, Verify& verify) {
+    __m128i fold[N], value[N];
+    int offset[N];
+    for (int k = 0; k < N; ++k) {
+        fold[k] = _mm_set1_epi8(char(probes[k].fold));
+        value[k] = _mm_set1_epi8(char(probes[k].value));
+        offset[k] = probes[k].offset;
+    }
+    auto hits = [&](const std::uint8_t* at, int k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset[k]));
+        return _mm_cmpeq_epi8(_mm_or_si128(x, fold[k]), value[k]);
+    };
     const std::uint8_t* const end = p + count;
     for (; end - p >= 16; p += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + a.offset));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + b.offset));
-        const unsigned in_a = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, fold_a), value_a)));
-        if (in_a == 0) continue;
-        unsigned both =
-            in_a & (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(y, fold_b), value_b))) ^ flip_b);
-        while (both) {
-            const std::uint8_t* q = p + __builtin_ctz(both);
+        __m128i all = hits(p, 0);
+        for (int k = 1; k < N; ++k)
+            all = NEGATE ? _mm_andnot_si128(hits(p, k), all) : _mm_and_si128(all, hits(p, k));
+        for (unsigned bits = unsigned(_mm_movemask_epi8(all)); bits; bits &= bits - 1) {
+            const std::uint8_t* q = p + __builtin_ctz(bits);
             if (verify(q)) return q;
-            both &= both - 1;
         }
     }
-    return scan_each(p, std::size_t(end - p), a, b, verify);
+    return scan_each(p, std::size_t(end - p), probes, verify);
 }
 
 // The same 32 starts at a time, where the processor has AVX2.
-template <class Verify>
+template <int N, bool NEGATE, class Verify>
 __attribute__((target("avx2"))) const std::uint8_t* scan_avx2(const std::uint8_t* p, std::size_t count,
-                                                              const Probe& a, const Probe& b, Verify& verify) {
-    const __m256i fold_a = _mm256_set1_epi8(char(a.fold)), value_a = _mm256_set1_epi8(char(a.value));
-    const __m256i fold_b = _mm256_set1_epi8(char(b.fold)), value_b = _mm256_set1_epi8(char(b.value));
-    const std::uint32_t flip_b = b.negate ? 0xFFFFFFFFu : 0u;
+                                                              const Probes& probes, Verify& verify) {
+    __m256i fold[N], value[N];
+    int offset[N];
+    for (int k = 0; k < N; ++k) {
+        fold[k] = _mm256_set1_epi8(char(probes[k].fold));
+        value[k] = _mm256_set1_epi8(char(probes[k].value));
+        offset[k] = probes[k].offset;
+    }
+    auto hits = [&](const std::uint8_t* at, int k) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offset[k]));
+        return _mm256_cmpeq_epi8(_mm256_or_si256(x, fold[k]), value[k]);
+    };
     const std::uint8_t* const end = p + count;
     for (; end - p >= 32; p += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + a.offset));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + b.offset));
-        const auto in_a = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(x, fold_a), value_a)));
-        if (in_a == 0) continue;
-        std::uint32_t both =
-            in_a &
-            (std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(y, fold_b), value_b))) ^ flip_b);
-        while (both) {
-            const std::uint8_t* q = p + __builtin_ctz(both);
+        __m256i all = hits(p, 0);
+        for (int k = 1; k < N; ++k)
+            all = NEGATE ? _mm256_andnot_si256(hits(p, k), all) : _mm256_and_si256(all, hits(p, k));
+        for (auto bits = std::uint32_t(_mm256_movemask_epi8(all)); bits; bits &= bits - 1) {
+            const std::uint8_t* q = p + __builtin_ctz(bits);
             if (verify(q)) return q;
-            both &= both - 1;
         }
     }
-    return scan_each(p, std::size_t(end - p), a, b, verify);
+    return scan_each(p, std::size_t(end - p), probes, verify);
+}
+
+// NEGATE: every probe after the first must not hold (the lone halves of a
+// line break); otherwise all must.
+template <int N, bool NEGATE, class Verify>
+const std::uint8_t* scan_vector(const std::uint8_t* p, std::size_t count, const Probes& probes, Verify& verify,
+                                ScanKernel kernel) {
+    if (kernel == ScanKernel::Best && __builtin_cpu_supports("avx2"))
+        return scan_avx2<N, NEGATE>(p, count, probes, verify);
+    return scan_sse2<N, NEGATE>(p, count, probes, verify);
 }
 #endif
 
+// `used` of the probes are looked at by a vector scan (the others repeat one of them).
 template <class Verify>
-const std::uint8_t* scan_starts(const std::uint8_t* p, std::size_t count, const Probe& a, const Probe& b,
+const std::uint8_t* scan_starts(const std::uint8_t* p, std::size_t count, const Probes& probes, int used,
                                 Verify& verify, ScanKernel kernel) {
 #if defined(__SSE2__)
-    if (kernel == ScanKernel::Best) {
-        if (__builtin_cpu_supports("avx2")) return scan_avx2(p, count, a, b, verify);
-        return scan_sse2(p, count, a, b, verify);
+    if (kernel != ScanKernel::Portable) {
+        if (probes[1].negate) return scan_vector<3, true>(p, count, probes, verify, kernel);
+        if (used == 1) return scan_vector<1, false>(p, count, probes, verify, kernel);
+        if (used == 2) return scan_vector<2, false>(p, count, probes, verify, kernel);
+        return scan_vector<3, false>(p, count, probes, verify, kernel);
     }
-    if (kernel == ScanKernel::Sse2) return scan_sse2(p, count, a, b, verify);
+#else
+    (void)used;
 #endif
-    return scan_portable(p, count, a, b, verify);
+    return scan_portable(p, count, probes, verify);
 }
 
 }  // namespace
@@ -381,16 +412,17 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
     const auto first_byte = static_cast<std::uint8_t>(pattern[0]);
     const bool lone_cr = m == 1 && first_byte == CR;
     const bool lone_lf = m == 1 && first_byte == LF;
-    std::array<Probe, 2> probes = pattern_probes(folded, m);
+    int used = 0;
+    Probes probes = pattern_probes(folded, m, used);
     if (lone_cr || lone_lf) {
+        used = 3;
         // A lone half of a line break: the scan skips the half of a pair by
-        // its partner on the side that is one in most text (CR LF: the LF
-        // after a CR, the CR before an LF); the verify looks at both sides.
-        probes[1] = probe_for(lone_cr ? LF : CR, lone_cr ? 1 : -1);
-        probes[1].negate = true;
+        // its partner on either side; the verify looks again, inside the text.
+        const std::uint8_t partner = lone_cr ? LF : CR;
+        probes[1] = probe_for(partner, 1);
+        probes[2] = probe_for(partner, -1);
+        probes[1].negate = probes[2].negate = true;
     }
-    const Probe& a = probes[0];
-    const Probe& b = probes[1];
 
     // The lone-half rule: no partner byte on either side inside the text.
     auto lone_half = [&](TextPos pos) {
@@ -408,11 +440,15 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
     };
 
     // The starts: [from, end - m], in the order of the text. Inside a span,
-    // where the whole pattern and both probes lie in it, the vector scan runs;
-    // the few starts at the spans' edges are tested one by one.
+    // where the whole pattern and every probe lie in it (and a probe before
+    // the start looks at a byte of the text), the vector scan runs; the few
+    // starts at the spans' edges are tested one by one.
     const TextPos last_start = end - m;
-    const int low_offset = std::min({0, a.offset, b.offset});
-    const int high_offset = std::max({int(m) - 1, a.offset, b.offset});
+    int low_offset = 0, high_offset = int(m) - 1;
+    for (const Probe& p : probes) {
+        low_offset = std::min(low_offset, p.offset);
+        high_offset = std::max(high_offset, p.offset);
+    }
     TextPos next = from;
     auto test_one_by_one = [&](TextPos upto) {  // the starts [next, upto)
         for (; next < upto; ++next)
@@ -422,10 +458,11 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
     TextPos span_first = view.first;
     for (const auto& span : view.spans) {
         const TextPos span_end = span_first + span.size();
-        const TextPos fast_first = std::max(next, span_first + TextPos(-low_offset));
+        const TextPos fast_first =
+            std::max({next, span_first + TextPos(-low_offset), text_start + TextPos(-low_offset)});
         if (span_end >= span_first + TextPos(high_offset) + 1) {
             const TextPos fast_last = std::min(last_start, span_end - 1 - TextPos(high_offset));
-            if (fast_first <= fast_last && fast_first <= last_start) {
+            if (fast_first <= fast_last) {
                 if (test_one_by_one(fast_first)) return next;
                 const std::uint8_t* base = span.data() + (fast_first - span_first);
                 auto verify = [&](const std::uint8_t* q) {
@@ -434,7 +471,7 @@ TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos fro
                     return !(lone_cr || lone_lf) || lone_half(fast_first + TextPos(q - base));
                 };
                 const std::size_t count = std::size_t(fast_last - fast_first + 1);
-                if (const std::uint8_t* q = scan_starts(base, count, a, b, verify, kernel))
+                if (const std::uint8_t* q = scan_starts(base, count, probes, used, verify, kernel))
                     return fast_first + TextPos(q - base);
                 next = fast_last + 1;
             }
