@@ -8,7 +8,7 @@
 // 20 ms at 100 MB, at most 0.7 s at 1 GB, whatever the pattern.
 //
 //   find_bench                     the tables
-//   find_bench --write FILE        writes the 1 GB CR LF text to FILE (for the
+//   find_bench --write FILE [MiB]  writes the CR LF text (1 GB unless told) to FILE (for the
 //                                  pseudo-terminal run of bench/keystroke_latency/find_latency.py)
 //   find_bench --sizes 100         only the 100 MB texts
 #include <algorithm>
@@ -216,7 +216,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint64_t> sizes = {100, 1000};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) {
-            const std::string text = make_text(1000ull << 20, Kind::CrLf);
+            const std::uint64_t mib = i + 2 < argc ? std::strtoull(argv[i + 2], nullptr, 10) : 1000;
+            const std::string text = make_text(mib << 20, Kind::CrLf);
             std::ofstream f(argv[i + 1], std::ios::binary);
             f.write(text.data(), std::streamsize(text.size()));
             return f ? 0 : 1;
