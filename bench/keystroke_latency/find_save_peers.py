@@ -65,11 +65,20 @@ def start(name, tandrix, path, env, cwd):
     if name == "tandrix":
         argv, marker = [tandrix, "-n"] + kl.tandrix_memory(path) + [path], b"Free:"
     elif name == "ne":
-        argv, marker = ["ne", "--no-config", "--no-syntax", path], b"L:"
+        # ne's last row, in reverse video once the file is in: the status line
+        # ("L: ..."), or for a large file a note that highlighting is off.
+        argv, marker = ["ne", "--no-config", "--no-syntax", path], b"\x1b[7m"
     else:
-        argv, marker = ["mcedit", path], os.path.basename(path).encode()
+        argv, marker = ["mcedit", path], b"Quit"  # the key bar's last key
     s = kl.Session(argv, env, cwd)
     last, _ = s.read_until_quiet(kl.START_QUIET, kl.START_TIMEOUT, marker=marker, since=s.start)
+    # An editor may draw its frame before it reads a large file: wait until
+    # it has used no CPU time for half a second.
+    ticks = None
+    while ticks != s.cpu_ticks():
+        ticks = s.cpu_ticks()
+        s.read_until_quiet(kl.KEY_QUIET, 0.5)
+        time.sleep(0.5)
     return s, (last - s.start if last else None)
 
 
@@ -103,6 +112,8 @@ def save_once(name, tandrix, path, env, cwd):
         # Tandrix's Save box with the name and OK lit, mcedit's "Confirm save
         # file" with Save lit: Enter saves.
         s.key(CTRL_S if name == "tandrix" else F2)
+        s.read_until_quiet(kl.KEY_QUIET, 30.0, marker=b"OK" if name == "tandrix" else b"Confirm save",
+                           first_timeout=30.0)
         t0 = time.monotonic()
         os.write(s.fd, ENTER)
         done = None

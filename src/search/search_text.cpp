@@ -211,7 +211,8 @@ Probes pattern_probes(const std::uint8_t* folded, std::size_t m, int& used) {
     for (std::size_t k = 0; k < index.size(); ++k) p[k] = probe_for(folded[index[k]], int(index[k]));
     // A third probe costs a load and a compare for every start, and pays
     // where the first two bytes together are common (as "e" and "e" of "e e").
-    const std::uint32_t pair_weight = std::uint32_t(probe_weight(folded[index[0]])) * std::uint32_t(probe_weight(folded[index[1]]));
+    const auto pair_weight =
+        std::uint32_t(probe_weight(folded[index[0]])) * std::uint32_t(probe_weight(folded[index[1]]));
     used = m == 1 ? 1 : m == 2 || pair_weight < 100000 ? 2 : 3;
     return p;
 }
