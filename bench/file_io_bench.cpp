@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "files/document_io.h"
 #include "files/file_paths.h"
 #include "platform/headless_platform.h"
@@ -66,6 +68,7 @@ int save_only(const std::string& path, int runs) {
     const std::string saved = path + ".saved";
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
+        ::sync();  // no dirty pages of earlier writes slow this save down
         const auto t0 = std::chrono::steady_clock::now();
         const bool wrote = write_document_file(ed, saved) && std::filesystem::file_size(saved) == size;
         std::printf("save %.1f MB: %.3f s%s\n", double(size) / 1e6, seconds_since(t0), wrote ? "" : " FAILED");

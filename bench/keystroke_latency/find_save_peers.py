@@ -109,6 +109,7 @@ def save_once(name, tandrix, path, env, cwd):
     s, _ = start(name, tandrix, path, env, cwd)
     try:
         s.key(b"z")
+        os.sync()  # no dirty pages of earlier writes (a peer's unflushed save) slow this one down
         # Tandrix's Save box with the name and OK lit, mcedit's "Confirm save
         # file" with Save lit: Enter saves.
         s.key(CTRL_S if name == "tandrix" else F2)

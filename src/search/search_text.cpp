@@ -210,10 +210,13 @@ Probes pattern_probes(const std::uint8_t* folded, std::size_t m, int& used) {
     Probes p;
     for (std::size_t k = 0; k < index.size(); ++k) p[k] = probe_for(folded[index[k]], int(index[k]));
     // A third probe costs a load and a compare for every start, and pays
-    // where the first two bytes together are common (as "e" and "e" of "e e").
+    // where the first two bytes together are common (as "e" and "e" of "e e",
+    // or two bytes from 0x80 up, which may be one UTF-8 character's and so
+    // come together however rare each is).
     const auto pair_weight =
         std::uint32_t(probe_weight(folded[index[0]])) * std::uint32_t(probe_weight(folded[index[1]]));
-    used = m == 1 ? 1 : m == 2 || pair_weight < 100000 ? 2 : 3;
+    const bool both_high = folded[index[0]] >= 0x80 && folded[index[1]] >= 0x80;
+    used = m == 1 ? 1 : m == 2 || (pair_weight < 100000 && !both_high) ? 2 : 3;
     return p;
 }
 
