@@ -2,14 +2,23 @@
 // on the real file system: each should take well under a second. Save writes
 // a new file, flushes it to the disk and renames it over the old one, so its
 // time includes the flush.
+//
+//   file_io_bench --save FILE [RUNS]   opens FILE and saves it as FILE.saved
+//                                      RUNS times (for strace -T of the write
+//                                      path beside the flush; see
+//                                      bench/keystroke_latency/find_save_peers.py)
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "files/document_io.h"
 #include "files/file_paths.h"
@@ -41,9 +50,39 @@ bool report(const char* what, double s, bool ok) {
     return pass;
 }
 
+// Opens `path` and saves it beside itself `runs` times, each save timed whole.
+int save_only(const std::string& path, int runs) {
+    HeadlessPlatform platform;
+    Editor ed(platform);
+    const std::uint64_t size = std::filesystem::file_size(path);
+    if (!ed.text.init(std::max<std::uint64_t>(DEFAULT_ARENA_SIZE, size + (size >> 3) + (64u << 20)))) {
+        std::fprintf(stderr, "no arena\n");
+        return 1;
+    }
+    ed.text.set_up_documents(dir_part(path), 3);
+    ed.text.reset_document();
+    if (read_into_document(ed, path, LoadMode::Open) != 0) {
+        std::fprintf(stderr, "cannot open %s\n", path.c_str());
+        return 1;
+    }
+    const std::string saved = path + ".saved";
+    bool ok = true;
+    for (int i = 0; i < runs; ++i) {
+        ::sync();  // no dirty pages of earlier writes slow this save down
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool wrote = write_document_file(ed, saved) && std::filesystem::file_size(saved) == size;
+        std::printf("save %.1f MB: %.3f s%s\n", double(size) / 1e6, seconds_since(t0), wrote ? "" : " FAILED");
+        ok = ok && wrote;
+    }
+    std::error_code ec;
+    std::filesystem::remove(saved, ec);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--save") return save_only(argv[2], argc >= 4 ? std::atoi(argv[3]) : 1);
     std::random_device rd;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tandrix-file-bench-" + std::to_string(rd()));

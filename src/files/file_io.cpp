@@ -11,9 +11,15 @@ namespace tdx {
 
 namespace {
 
-// Files move in pieces of 1 MiB: few enough calls for a large file to go fast,
-// small enough that a failure is noticed early.
+// Files are read, and copied through a buffer, in pieces of 1 MiB: few
+// enough calls for a large file to go fast, a buffer small enough to have at
+// once. Writes of the text go out from the text memory itself, in pieces of
+// SaveOptions::write_piece.
 constexpr std::size_t PIECE = std::size_t{1} << 20;
+
+std::size_t write_piece_of(const SaveOptions& options) {
+    return std::clamp<std::size_t>(options.write_piece, 1, MAX_WRITE_PIECE);
+}
 
 std::uint64_t round_up(std::uint64_t n, std::uint64_t unit) {
     if (unit == 0) return n;
@@ -35,10 +41,13 @@ struct DirHandle {
     }
 };
 
-FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data, std::uint64_t* done = nullptr) {
+// Writes the ranges in order straight from where they lie, each in pieces of
+// at most `piece` bytes; `done` counts the bytes that reached the file.
+FileError write_ranges(FileServices& fs, FileHandle h, const ByteRanges& data, std::size_t piece,
+                       std::uint64_t* done = nullptr) {
     for (std::span<const std::uint8_t> range : data) {
         while (!range.empty()) {
-            const std::size_t n = std::min(range.size(), PIECE);
+            const std::size_t n = std::min(range.size(), piece);
             std::size_t written = 0;
             const int err = fs.write(h, range.data(), n, written);
             if (done) *done += written;
@@ -130,7 +139,7 @@ public:
         }
         ByteRanges old_bytes;
         old_bytes.emplace_back(memory_.data(), static_cast<std::size_t>(n));
-        write_ranges(fs_, target, old_bytes);
+        write_ranges(fs_, target, old_bytes, write_piece_of(options_));
     }
 
 private:
@@ -167,7 +176,7 @@ SaveResult write_in_place(FileServices& fs, FileHandle dir, const std::string& d
         return r;
     }
     std::uint64_t written = 0;
-    r.error = write_ranges(fs, h, data, &written);
+    r.error = write_ranges(fs, h, data, write_piece_of(options), &written);
     if (!r.error.failed())
         if (int err = fs.sync(h)) r.error = write_failure(err);
     if (!r.error.failed() && size < backup.size())
@@ -354,7 +363,7 @@ SaveResult save_file(FileServices& fs, const std::string& path, const ByteRanges
     // Old and new file stand side by side until the rename: the new one needs
     // room of its own.
     r.error = check_disk_space(fs, dir, total_size(data), 0);
-    if (!r.error.failed()) r.error = write_ranges(fs, h, data);
+    if (!r.error.failed()) r.error = write_ranges(fs, h, data, write_piece_of(options));
     if (r.error.failed()) {
         discard_temp(fs, h, d.fd, temp);
         return r;

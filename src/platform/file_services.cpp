@@ -1,6 +1,7 @@
 // The real file system behind FileServices, with the fault injection tests use.
 #include "platform/file_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -165,8 +166,12 @@ int FileServices::write(FileHandle h, const void* data, std::size_t size, std::s
     written = 0;
     if (int e = fault(FileOp::Write)) return e;
     const auto* p = static_cast<const char*>(data);
+    // Linux writes at most about 2 GiB in one call; a piece of 1 GiB keeps
+    // each call well inside that, and a partial write goes on from where it
+    // stopped.
+    constexpr std::size_t MOST_PER_CALL = std::size_t{1} << 30;
     while (written < size) {
-        const ssize_t n = ::write(h, p + written, size - written);
+        const ssize_t n = ::write(h, p + written, std::min(size - written, MOST_PER_CALL));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;

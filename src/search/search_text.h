@@ -52,13 +52,22 @@ struct TextView {
     }
 };
 
+// How find_pattern looks for candidate starts.
+enum class ScanKernel : std::uint8_t {
+    Best,      // the widest vector scan the processor has
+    Sse2,      // 16 starts at a time (x86-64 only; elsewhere as Portable)
+    Portable,  // memchr for the rarest byte
+};
+
 // Finds the first position p in [from, view.end()) where `pattern` matches with
 // every byte before view.end() (the document's text_end). A pattern of exactly
 // one CR or one LF matches only a byte with no LF or CR on either side, so the
 // halves of a line break are never found alone; `text_start` bounds that look
 // back. The view must start at `from` or one byte before it. NULL_POS when none,
-// and for an empty pattern.
-TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos from, TextPos text_start);
+// and for an empty pattern. `kernel` picks how candidates are looked for;
+// every kernel finds the same.
+TextPos find_pattern(const TextView& view, std::string_view pattern, TextPos from, TextPos text_start,
+                     ScanKernel kernel = ScanKernel::Best);
 
 // Finds the first p in [from, view.end() - 1) whose two bytes are CR LF or LF CR.
 TextPos find_line_break_pair(const TextView& view, TextPos from);

@@ -238,18 +238,38 @@ TEST_F(FileIoTest, EveryFailingStepLeavesTheOldFile) {
         {FileOp::Rename, EROFS},  {FileOp::FreeSpace, ENODEV}, {FileOp::Access, EACCES},
         {FileOp::Stat, ENOTDIR},
     };
-    const std::string big(3 << 20, 'z');  // several pieces
+    const std::string big(3 << 20, 'z');
+    SaveOptions pieces;
+    pieces.write_piece = 1 << 20;  // three writes: the second fails, after one piece is in
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.op));
         write_bytes(path("keep.txt"), "precious");
         fs.clear_faults();
         fs.inject_fault(c.op, c.err, c.op == FileOp::Write ? 2 : 1);
-        const SaveResult r = save_file(fs, path("keep.txt"), ranges_of(big));
+        const SaveResult r = save_file(fs, path("keep.txt"), ranges_of(big), pieces);
         EXPECT_EQ(r.error.err, c.err);
         EXPECT_TRUE(r.error.writing);
         EXPECT_EQ(read_bytes(path("keep.txt")), "precious");
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"keep.txt"});
     }
+}
+
+// Each run of the text goes to the file in one write call, straight from
+// where it lies, unless the caller asks for smaller pieces.
+TEST_F(FileIoTest, EachRunIsOneWriteUnlessPiecesAreAskedFor) {
+    const std::string first(3 << 20, 'a'), second = "tail";
+    const ByteRanges runs = {bytes_of(first), bytes_of(second)};
+    int before = fs.calls(FileOp::Write);
+    ASSERT_FALSE(save_file(fs, path("f.txt"), runs).error.failed());
+    EXPECT_EQ(fs.calls(FileOp::Write) - before, 2);
+    EXPECT_TRUE(read_bytes(path("f.txt")) == first + second);
+
+    SaveOptions pieces;
+    pieces.write_piece = 1 << 20;
+    before = fs.calls(FileOp::Write);
+    ASSERT_FALSE(save_file(fs, path("f.txt"), runs, pieces).error.failed());
+    EXPECT_EQ(fs.calls(FileOp::Write) - before, 4);
+    EXPECT_TRUE(read_bytes(path("f.txt")) == first + second);
 }
 
 TEST_F(FileIoTest, DiskSpaceCountsWholeClustersIn64Bits) {
@@ -351,11 +371,13 @@ TEST_F(FileIoTest, FailedInPlaceWritePutsTheOldContentsBack) {
     const std::string old(210000, 'o');
     write_bytes(path("f.txt"), old);
     std::filesystem::create_hard_link(path("f.txt"), path("g.txt"));
+    SaveOptions pieces;
+    pieces.write_piece = 1 << 20;  // a long text fails after its first piece is in
     for (const std::string& next : {std::string(3 << 20, 'n'), std::string(10, 'n')}) {
         for (FileOp op : {FileOp::Write, FileOp::Sync}) {
             fs.inject_fault(op, op == FileOp::Write ? EDQUOT : EIO, op == FileOp::Write && next.size() > (1u << 20) ? 2 : 1);
             fs.inject_fault(FileOp::Create, EACCES);  // nor could a new file be made beside it
-            const SaveResult r = save_file(fs, path("f.txt"), ranges_of(next));
+            const SaveResult r = save_file(fs, path("f.txt"), ranges_of(next), pieces);
             EXPECT_TRUE(r.error.failed());
             EXPECT_TRUE(read_bytes(path("f.txt")) == old) << "the old contents are back";
             fs.clear_faults();
@@ -389,6 +411,7 @@ TEST_F(FileIoTest, LargeInPlaceBackupGoesToTheBackupDirectory) {
     SaveOptions options;
     options.memory_backup_limit = 1000;
     options.backup_dir = path("support");
+    options.write_piece = 1 << 20;
     const int creates = fs.calls(FileOp::Create);
     // The backup's copy is the first write, the new text's pieces follow.
     fs.inject_fault(FileOp::Write, EIO, 3);

@@ -76,8 +76,16 @@ TextView view_of(const std::string& text, std::size_t split, TextPos from) {
     return v;
 }
 
+constexpr ScanKernel KERNELS[] = {ScanKernel::Best, ScanKernel::Sse2, ScanKernel::Portable};
+
+// The match every kernel finds; a kernel that disagrees fails the test.
 TextPos find_in(const std::string& text, const std::string& pattern, TextPos from, std::size_t split) {
-    return find_pattern(view_of(text, split, from), pattern, from, 0);
+    const TextPos found = find_pattern(view_of(text, split, from), pattern, from, 0, ScanKernel::Portable);
+    for (ScanKernel k : KERNELS) {
+        SCOPED_TRACE(int(k));
+        EXPECT_EQ(find_pattern(view_of(text, split, from), pattern, from, 0, k), found);
+    }
+    return found;
 }
 
 TEST(FindPattern, MatchingRulesAtEverySplitOfTheText) {
@@ -133,6 +141,72 @@ TEST(FindPattern, LoneCrLooksBackOnlyInsideTheText) {
     v.first = 1;
     v.spans[0] = std::span<const std::uint8_t>(data + 1, 2);
     EXPECT_EQ(find_pattern(v, "\r", 1, 1), 1u);
+}
+
+// The rule stated plainly: every start from `from` on, each byte equal but
+// for the case of ASCII letters, and a pattern of one CR or one LF only where
+// neither neighbour inside the text is its partner.
+TextPos reference_find(const std::string& text, const std::string& pattern, TextPos from, TextPos text_start,
+                       TextPos view_first) {
+    const std::size_t m = pattern.size();
+    if (m == 0) return NULL_POS;
+    for (std::size_t p = from; p + m <= text.size(); ++p) {
+        if (!equal_ignoring_case(std::string_view(text).substr(p, m), pattern)) continue;
+        if (m == 1 && (pattern[0] == '\r' || pattern[0] == '\n')) {
+            const char partner = pattern[0] == '\r' ? '\n' : '\r';
+            if (p + 1 < text.size() && text[p + 1] == partner) continue;
+            if (p > text_start && p - 1 >= view_first && text[p - 1] == partner) continue;
+        }
+        return p;
+    }
+    return NULL_POS;
+}
+
+// Random texts over a few bytes that make near misses likely (both cases of
+// two letters, the halves of line breaks, a UTF-8 character, a space), split
+// anywhere as the gap may split them, against the plain rule.
+TEST(FindPattern, EveryKernelAgreesWithThePlainRuleOnRandomTexts) {
+    const std::string alphabet[] = {"a", "A", "b", "B", "\r", "\n", "\r\n", " ", "\xC3\xA9", "\xC3\x89", "^", "z"};
+    std::uint32_t seed = 2024;
+    auto rnd = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::uint32_t length = round % 10 == 0 ? 200 + rnd(400) : rnd(80);
+        while (text.size() < length) text += alphabet[rnd(std::size(alphabet))];
+        std::string pattern;
+        if (rnd(4) == 0 || text.empty()) {
+            const std::uint32_t n = 1 + rnd(4);
+            for (std::uint32_t i = 0; i < n; ++i) pattern += alphabet[rnd(std::size(alphabet))];
+        } else {
+            // A piece of the text with its letters' case changed here and there.
+            const std::size_t at = rnd(std::uint32_t(text.size()));
+            pattern = text.substr(at, 1 + rnd(round % 7 == 0 ? 90 : 6));
+            for (char& c : pattern)
+                if (rnd(3) == 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c ^= 0x20;
+        }
+        const TextPos text_start = text.empty() || rnd(3) ? 0 : rnd(std::uint32_t(text.size()));
+        const TextPos from = text_start + rnd(std::uint32_t(text.size() - text_start + 1));
+        const TextPos first = from > text_start ? from - 1 : from;
+        const std::size_t split = first + rnd(std::uint32_t(text.size() - first + 1));
+        const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+        TextView v;
+        v.first = first;
+        v.spans[0] = std::span<const std::uint8_t>(data + first, split - first);
+        v.spans[1] = std::span<const std::uint8_t>(data + split, text.size() - split);
+        const TextPos want = reference_find(text, pattern, from, text_start, first);
+        for (ScanKernel k : KERNELS) {
+            const TextPos got = find_pattern(v, pattern, from, text_start, k);
+            if (got != want) {
+                ADD_FAILURE() << "round " << round << ", kernel " << int(k) << ": found " << got << ", want " << want
+                              << "; text size " << text.size() << ", pattern size " << pattern.size() << ", from "
+                              << from << ", start " << text_start << ", split " << split;
+                return;
+            }
+        }
+    }
 }
 
 TEST(FindLineBreakPair, EitherOrderAcrossTheSplit) {
