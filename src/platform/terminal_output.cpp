@@ -317,7 +317,13 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
                     s.csi(col - from_col, 'C');
                 }
             } else if (col < from_col) {
-                s.csi(from_col - col, 'D');
+                // Backspace moves one column left and never wraps (it is
+                // never sent at column 0): shorter than CUB for up to three.
+                if (from_col - col <= 3) {
+                    for (int c = col; c < from_col; ++c) s.add('\b');
+                } else {
+                    s.csi(from_col - col, 'D');
+                }
             }
             if (s.size < best.size) best = s;
         };
@@ -341,10 +347,19 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
 
 // ---- sideways shifts ----------------------------------------------------------
 
-void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& text, int row,
+void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool unicode,
                                           std::array<bool, SCREEN_COLS>& stale) {
+    const Cell* now_cells = &text.at(row, 0);
+    const Cell* old_cells = &shown_.at(row, 0);
+    const CellGlyph* now_glyphs = &text.glyph(row, 0);
+    CellGlyph* old_glyphs = &shown_.glyph(row, 0);
+    // The new cell at c against the terminal's cell at `from` (with its
+    // Unicode glyph, in a row that has any).
+    auto same = [&](int c, int from) {
+        return now_cells[c] == old_cells[from] && (!unicode || now_glyphs[c] == old_glyphs[from]);
+    };
     int first = 0;
-    while (first < SCREEN_COLS && text.at(row, first) == shown_.at(row, first)) ++first;
+    while (first < SCREEN_COLS && same(first, first)) ++first;
     // A shift pays only for a run of several moved cells.
     constexpr int MIN_RUN = 8;
     if (first > SCREEN_COLS - MIN_RUN) return;
@@ -358,26 +373,37 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
         constexpr int PROBE = 16;
         const int probe_end = first + PROBE < SCREEN_COLS ? first + PROBE : SCREEN_COLS;
         for (int k : {1, -1, 2, -2, 3, -3}) {
-            int same = 0;
+            int same_count = 0;
             for (int c = first + 3; c < probe_end; ++c) {
                 const int from = c - k;
-                if (from >= first && from < SCREEN_COLS && shown_.at(row, from) == text.at(row, c)) ++same;
+                if (from >= first && from < SCREEN_COLS && same(c, from)) ++same_count;
             }
-            if (2 * same >= probe_end - first - 3) candidates[candidate_count++] = k;
+            if (2 * same_count >= probe_end - first - 3) candidates[candidate_count++] = k;
         }
         if (candidate_count == 0) return;
     }
     // The row's unchanged end: from here on the terminal already shows the cells.
     int tail_start = SCREEN_COLS;
-    while (tail_start > first && text.at(row, tail_start - 1) == shown_.at(row, tail_start - 1)) --tail_start;
+    while (tail_start > first && same(tail_start - 1, tail_start - 1)) --tail_start;
 
-    // The cell the terminal would show at c after shifting [first, t) by k
-    // (the tail [t, 80) kept in place), or nullptr where a blank came in.
-    auto after_shift = [&](int c, int k, int t) -> const Cell* {
-        if (c >= t || k == 0) return &shown_.at(row, c);
+    // The terminal's cell that would stand at c after shifting [first, t) by
+    // k (the tail [t, 80) kept in place), or -1 where a blank came in.
+    auto after_shift = [&](int c, int k, int t) -> int {
+        if (c >= t || k == 0) return c;
         const int n = k > 0 ? k : -k;
-        if (k > 0) return c >= first + n ? &shown_.at(row, c - n) : nullptr;
-        return c < t - n ? &shown_.at(row, c + n) : nullptr;
+        if (k > 0) return c >= first + n ? c - n : -1;
+        return c < t - n ? c + n : -1;
+    };
+    // A shift must not cut a wide character in two: no insert or delete may
+    // start or end on the right half of one (terminals differ in what they
+    // do with the halves). Combining marks belong to their cell and move with it.
+    auto right_half = [&](int c) { return c < SCREEN_COLS && old_glyphs[c].cp == WIDE_TAIL; };
+    auto keeps_wide_characters = [&](int k, int t) {
+        if (!unicode) return true;
+        const int n = k > 0 ? k : -k;
+        if (right_half(first)) return false;
+        if (k > 0) return t < SCREEN_COLS ? !right_half(t - n) && !right_half(t) : !right_half(SCREEN_COLS - n);
+        return !right_half(first + n) && (t == SCREEN_COLS || !right_half(t));
     };
     // About the bytes the cells still to write cost: a run of changed cells
     // needs one cursor move (and often a colour change), then a byte a cell.
@@ -387,12 +413,12 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
         int total = 0;
         bool in_run = false;
         for (int c = first; c < SCREEN_COLS; ++c) {
-            const Cell* old = after_shift(c, k, t);
-            const bool changed = !old || !(*old == text.at(row, c));
+            const int old = after_shift(c, k, t);
+            const bool changed = old < 0 || !same(c, old);
             if (changed) {
                 total += in_run ? 1 : RUN_START_COST;
                 // A colour unlike the cell before it most likely needs its own SGR.
-                if (c > 0 && text.at(row, c).attr != text.at(row, c - 1).attr) total += SGR_COST;
+                if (c > 0 && now_cells[c].attr != now_cells[c - 1].attr) total += SGR_COST;
             }
             in_run = changed;
         }
@@ -411,46 +437,53 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
             // past column 80, or pull blanks in the current colours into the
             // row: only the shift that puts the tail back is used there.
             if (t == SCREEN_COLS && !exact_width()) continue;
+            if (!keeps_wide_characters(k, t)) continue;
             const int c = cost(k, t) + (t < SCREEN_COLS ? 10 : 4);
             if (c < best_cost) best_cost = c, best_k = k, best_t = t;
         }
     }
     if (best_k == 0) return;
-    const int n = best_k > 0 ? best_k : -best_k;
+    // What the terminal shows once the row is shifted; the bytes go out with
+    // the frame's first cell of this row (see emit_shift).
+    std::array<Cell, SCREEN_COLS> cells_after{};
+    std::array<CellGlyph, SCREEN_COLS> glyphs_after{};
+    for (int c = first; c < SCREEN_COLS; ++c) {
+        const int old = after_shift(c, best_k, best_t);
+        stale[std::size_t(c)] = old < 0;
+        if (old >= 0) cells_after[std::size_t(c)] = old_cells[old], glyphs_after[std::size_t(c)] = old_glyphs[old];
+    }
+    for (int c = first; c < SCREEN_COLS; ++c) {
+        shown_.at(row, c) = cells_after[std::size_t(c)];
+        old_glyphs[c] = glyphs_after[std::size_t(c)];
+    }
+    shifts_[std::size_t(row)] = RowShift{std::int8_t(best_k), std::uint8_t(first), std::uint8_t(best_t)};
+    shift_due_[std::size_t(row)] = true;
+}
+
+void TerminalOutput::emit_shift(std::string& out, const TextMemory& text, int row) {
+    shift_due_[std::size_t(row)] = false;
+    const RowShift& s = shifts_[std::size_t(row)];
+    const int n = s.k > 0 ? s.k : -s.k;
     auto sequence = [&](char final_byte) {
         out += "\x1b[";
         if (n > 1) append_number(out, n);
         out += final_byte;
     };
-    if (best_k > 0) {
-        if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n, false);
+    if (s.k > 0) {
+        if (s.tail < SCREEN_COLS) {
+            move_to(out, text, row, s.tail - n, false);
             sequence('P');  // the cells that would be pushed into the tail go first
         }
-        move_to(out, text, row, first, false);
+        move_to(out, text, row, s.first, false);
         sequence('@');
     } else {
-        move_to(out, text, row, first, false);
+        move_to(out, text, row, s.first, false);
         sequence('P');
-        if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n, false);
+        if (s.tail < SCREEN_COLS) {
+            move_to(out, text, row, s.tail - n, false);
             sequence('@');  // the tail goes back to its place
         }
     }
-    std::array<Cell, SCREEN_COLS> now{};
-    for (int c = first; c < SCREEN_COLS; ++c) {
-        const Cell* old = nullptr;
-        if (c >= best_t) {
-            old = &shown_.at(row, c);
-        } else if (best_k > 0) {
-            if (c >= first + n) old = &shown_.at(row, c - n);
-        } else if (c < best_t - n) {
-            old = &shown_.at(row, c + n);
-        }
-        stale[std::size_t(c)] = old == nullptr;
-        now[std::size_t(c)] = old ? *old : Cell{};
-    }
-    for (int c = first; c < SCREEN_COLS; ++c) shown_.at(row, c) = now[std::size_t(c)];
 }
 
 // ---- vertical scrolls -----------------------------------------------------------
@@ -459,6 +492,14 @@ namespace {
 
 static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
 static_assert(sizeof(CellGlyph) == 16, "glyphs are compared as bytes");
+
+// No cell of the row holds a Unicode glyph.
+bool all_code_page(const TextMemory& t, int row) {
+    const CellGlyph* g = &t.glyph(row, 0);
+    for (int c = 0; c < SCREEN_COLS; ++c)
+        if (g[c].cp != 0) return false;
+    return true;
+}
 
 bool rows_equal(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
     return std::memcmp(&a.at(row_a, 0), &b.at(row_b, 0), SCREEN_COLS * sizeof(Cell)) == 0;
@@ -531,16 +572,20 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
         out += '\n';  // at the region's bottom: its rows move up one
         for (int row = best_top; row < best_bottom; ++row)
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row + 1, c);
-        for (int row = best_top; row < best_bottom; ++row)  // the Unicode glyphs move with their cells
+        for (int row = best_top; row < best_bottom; ++row) {  // the Unicode glyphs move with their cells
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row + 1, c);
+            shown_unicode_[std::size_t(row)] = shown_unicode_[std::size_t(row + 1)];
+        }
         stale_rows[std::size_t(best_bottom)] = true;
     } else {
         move_to(out, text, best_top, 0);
         out += "\x1bM";  // at the region's top: its rows move down one
         for (int row = best_bottom; row > best_top; --row)
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row - 1, c);
-        for (int row = best_bottom; row > best_top; --row)
+        for (int row = best_bottom; row > best_top; --row) {
             for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row - 1, c);
+            shown_unicode_[std::size_t(row)] = shown_unicode_[std::size_t(row - 1)];
+        }
         stale_rows[std::size_t(best_top)] = true;
     }
     out += "\x1b[r";
@@ -595,10 +640,13 @@ int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int r
 
 // ---- frames -------------------------------------------------------------------
 
-std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
+const std::string& TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
     if (rows < 1) rows = 1;
     if (rows > MAX_SCREEN_ROWS) rows = MAX_SCREEN_ROWS;
-    std::string out;
+    // The frame's bytes are built in buffers kept from frame to frame, so
+    // that a frame allocates nothing once they have grown.
+    std::string& out = out_;
+    out.clear();
     const bool known_size = term_cols_ > 0 && term_rows_ > 0;
     if (known_size && (term_cols_ < SCREEN_COLS || term_rows_ < rows)) {
         // Too small for the grid: one line that says so, and nothing else.
@@ -624,7 +672,8 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     notice_shown_ = false;
 
     const bool full = !valid_ || rows != shown_rows_;
-    std::string body;
+    std::string& body = body_;
+    body.clear();
     if (full) {
         body += "\x1b[0m\x1b[2J";
         // What the terminal was left shifted to is not known.
@@ -635,27 +684,34 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         cur_row_ = cur_col_ = -1;
     }
     // Rows holding Unicode glyphs (a UTF-8 document's) are compared cell by
-    // cell with their glyphs, and never shifted sideways (a shift could split
-    // a wide character); a scroll moves the glyphs with their rows.
+    // cell with their glyphs; a scroll moves the glyphs with their rows.
     std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
     if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
     auto glyph_rows_equal = [&](int r) {
         return std::memcmp(&text.glyph(r, 0), &shown_.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph)) == 0;
     };
-    // Which cells to write: shifted rows first, so that what is left to write
-    // is known before any cell goes out.
+    // Which cells to write: shifts planned first, so that what is left to
+    // write is known before any cell goes out.
     // (Only the rows marked in row_pending have their cells filled in and read.)
     std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending;
     std::array<bool, MAX_SCREEN_ROWS> row_pending{};
+    shift_due_.fill(false);
+    // The rows looked at (all others are the same as the terminal's), and
+    // which of them hold Unicode glyphs.
+    std::array<bool, MAX_SCREEN_ROWS> touched{}, text_unicode_rows{};
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
         // Most frames change a row or two: the others are passed over whole.
-        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) && glyph_rows_equal(r)) continue;
-        bool unicode = false;
-        for (int c = 0; c < SCREEN_COLS && !unicode; ++c) unicode = text.glyph(r, c).cp != 0 || shown_.glyph(r, c).cp != 0;
+        const bool text_unicode = !all_code_page(text, r);
+        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) &&
+            (text_unicode || shown_unicode_[std::size_t(r)] ? glyph_rows_equal(r) : true))
+            continue;
+        touched[std::size_t(r)] = true;
+        const bool unicode = text_unicode || shown_unicode_[std::size_t(r)];
+        text_unicode_rows[std::size_t(r)] = text_unicode;
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);
-        else if (!full && !unicode) shift_row_if_cheaper(body, text, r, stale);
+        else if (!full) shift_row_if_cheaper(text, r, unicode, stale);
         bool any = false;
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell& cell = text.at(r, c);
@@ -674,7 +730,7 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
                 if (p[std::size_t(c)] || p[std::size_t(c - 1)]) p[std::size_t(c)] = p[std::size_t(c - 1)] = true;
             }
         }
-        row_pending[std::size_t(r)] = any;
+        row_pending[std::size_t(r)] = any || shift_due_[std::size_t(r)];
         changed_rows += any;
     }
     // The commonest colours change only with much of the screen.
@@ -686,114 +742,156 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
             if (count[std::size_t(a)] > count[std::size_t(most)]) most = a;
         common_ = rendition_of_[std::size_t(most)];
     }
-    // Cells in the rendition the terminal is in go first: a frame that touches
-    // the text and the status line then switches colours once, not twice.
-    auto write_cells = [&](bool only_current) {
+    // The cells c in [s, e] of row r still to write (in the terminal's
+    // current rendition `now` only, or all).
+    auto write_span = [&](int r, int s, int e, bool only_current, const Rendition& now) {
+        std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
+        for (int c = s; c <= e; ++c) {
+            if (!pending_row[std::size_t(c)]) continue;
+            const Cell& cell = text.at(r, c);
+            const Rendition& want = rendition_of_[cell.attr];
+            if (only_current && !(want == now)) continue;
+            if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
+            // The commonest case, a visible code-page character at the
+            // cursor in the terminal's rendition, goes straight out (what
+            // the general path below would do, without its calls).
+            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want &&
+                text.glyph(r, c).cp == 0) {
+                const Glyph& g = glyph_of(cell);
+                if (!g.blank && g.dec == shifted_in_) {
+                    pending_row[std::size_t(c)] = false;
+                    body.append(g.bytes, g.size);
+                    if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+                    continue;
+                }
+            }
+            // (An erase may turn reverse video off for the same colours:
+            // what the terminal shows stays `now`.)
+            if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
+                for (int k = c; k < c + n; ++k) pending_row[std::size_t(k)] = false;
+                c += n - 1;
+                continue;
+            }
+            pending_row[std::size_t(c)] = false;
+            // A UTF-8 document's cell: its Unicode glyph where the terminal
+            // takes UTF-8 (the right half of a wide one came with its left).
+            const CellGlyph& unicode = text.glyph(r, c);
+            const bool draw_unicode = unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr];
+            if (draw_unicode && unicode.cp == WIDE_TAIL) continue;
+            move_to(body, text, r, c);
+            set_rendition(body, want);
+            if (draw_unicode) {
+                append_utf8(body, unicode.cp);
+                for (char32_t m : unicode.marks)
+                    if (m) append_utf8(body, m);
+                if (c + 1 < SCREEN_COLS && text.glyph(r, c + 1).cp == WIDE_TAIL) {
+                    pending_row[std::size_t(c + 1)] = false;
+                    ++cur_col_;
+                }
+            } else {
+                put_glyph(body, cell);
+            }
+            // After the last column the cursor's place differs between terminals.
+            if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+        }
+    };
+    // One pass over the rows. Cells in the rendition the terminal is in may
+    // go first: a frame that touches the text and the status line then
+    // switches colours once, not twice. Within a row the runs of cells to
+    // write go left to right, or right to left (the cursor may stand right
+    // of them, as it does after a status field was written).
+    auto write_cells = [&](bool only_current, bool runs_backwards) {
         const Rendition now = visible(current_);
         for (int r = 0; r < rows; ++r) {
             if (!row_pending[std::size_t(r)]) continue;
-            std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
-            for (int c = 0; c < SCREEN_COLS; ++c) {
-                if (!pending_row[std::size_t(c)]) continue;
-                const Cell& cell = text.at(r, c);
-                const Rendition& want = rendition_of_[cell.attr];
-                if (only_current && !(want == now)) continue;
-                // The commonest case, a visible code-page character at the
-                // cursor in the terminal's rendition, goes straight out (what
-                // the general path below would do, without its calls).
-                if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want &&
-                    text.glyph(r, c).cp == 0) {
-                    const Glyph& g = glyph_of(cell);
-                    if (!g.blank && g.dec == shifted_in_) {
-                        pending_row[std::size_t(c)] = false;
-                        body.append(g.bytes, g.size);
-                        if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
-                        continue;
-                    }
-                }
-                // (An erase may turn reverse video off for the same colours:
-                // what the terminal shows stays `now`.)
-                if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
-                    for (int k = c; k < c + n; ++k) pending_row[std::size_t(k)] = false;
-                    c += n - 1;
-                    continue;
-                }
-                pending_row[std::size_t(c)] = false;
-                // A UTF-8 document's cell: its Unicode glyph where the terminal
-                // takes UTF-8 (the right half of a wide one came with its left).
-                const CellGlyph& unicode = text.glyph(r, c);
-                const bool draw_unicode = unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr];
-                if (draw_unicode && unicode.cp == WIDE_TAIL) continue;
-                move_to(body, text, r, c);
-                set_rendition(body, want);
-                if (draw_unicode) {
-                    append_utf8(body, unicode.cp);
-                    for (char32_t m : unicode.marks)
-                        if (m) append_utf8(body, m);
-                    if (c + 1 < SCREEN_COLS && text.glyph(r, c + 1).cp == WIDE_TAIL) {
-                        pending_row[std::size_t(c + 1)] = false;
-                        ++cur_col_;
-                    }
-                } else {
-                    put_glyph(body, cell);
-                }
-                // After the last column the cursor's place differs between terminals.
-                if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+            if (!runs_backwards) {
+                write_span(r, 0, SCREEN_COLS - 1, only_current, now);
+                continue;
+            }
+            const std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
+            for (int e = SCREEN_COLS - 1; e >= 0;) {
+                while (e >= 0 && !pending_row[std::size_t(e)]) --e;
+                if (e < 0) break;
+                int s = e;
+                while (s > 0 && pending_row[std::size_t(s - 1)]) --s;
+                write_span(r, s, e, only_current, now);
+                e = s - 1;
             }
         }
+        // A shift whose row had nothing else to write.
+        if (!only_current)
+            for (int r = 0; r < rows; ++r)
+                if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
     };
     const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
     if (!full && rendition_known_ && changed_rows <= 3) {
-        // A small frame (a key typed, the cursor moved): the cells in the
-        // current rendition first saves a colour change but may cost a move
-        // back into a row already passed. Both orders are tried and the
-        // shorter kept (with the cursor's move after them); either leaves the
-        // same picture.
+        // A small frame (a key typed, the cursor moved): the orders above
+        // are all tried and the shortest kept (with the cursor's move after
+        // them); each leaves the same picture.
         struct State {
             int row, col;
             bool known;
             Rendition current;
             bool shifted_in;
+            std::array<bool, MAX_SCREEN_ROWS> shift_due;
         };
-        auto save = [&] { return State{cur_row_, cur_col_, rendition_known_, current_, shifted_in_}; };
+        auto save = [&] { return State{cur_row_, cur_col_, rendition_known_, current_, shifted_in_, shift_due_}; };
         auto restore = [&](const State& st) {
             cur_row_ = st.row, cur_col_ = st.col, rendition_known_ = st.known, current_ = st.current,
-            shifted_in_ = st.shifted_in;
+            shifted_in_ = st.shifted_in, shift_due_ = st.shift_due;
         };
         auto cost_with_cursor = [&](std::size_t base) {
             std::size_t n = body.size() - base;
             if (want_cursor) {
                 const State st = save();
-                std::string move;
-                move_to(move, text, cursor_row, cursor_col);
-                n += move.size();
+                move_scratch_.clear();
+                move_to(move_scratch_, text, cursor_row, cursor_col);
+                n += move_scratch_.size();
                 restore(st);
             }
             return n;
         };
         const State start = save();
-        const auto start_pending = pending;
+        // Only the changed rows' marks are kept for the retries.
+        std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> start_pending;
+        std::array<int, MAX_SCREEN_ROWS> pending_rows;
+        int pending_count = 0;
+        for (int r = 0; r < rows; ++r)
+            if (row_pending[std::size_t(r)]) {
+                pending_rows[std::size_t(pending_count)] = r;
+                start_pending[std::size_t(pending_count++)] = pending[std::size_t(r)];
+            }
         const std::size_t base = body.size();
-        write_cells(true);
-        write_cells(false);
-        const std::size_t current_first = cost_with_cursor(base);
-        std::string first_bytes = body.substr(base);
-        const State after_first = save();
-        body.resize(base);
-        restore(start);
-        pending = start_pending;
-        write_cells(false);
-        if (current_first <= cost_with_cursor(base)) {
+        std::size_t best_cost = SIZE_MAX;
+        State best_state = start;
+        for (int order = 0; order < 4; ++order) {
+            const bool current_first = order < 2, backwards = order % 2 == 1;
+            restore(start);
+            for (int i = 0; i < pending_count; ++i)
+                pending[std::size_t(pending_rows[std::size_t(i)])] = start_pending[std::size_t(i)];
             body.resize(base);
-            body += first_bytes;
-            restore(after_first);
+            if (current_first) write_cells(true, backwards);
+            write_cells(false, backwards);
+            const std::size_t cost = cost_with_cursor(base);
+            if (cost < best_cost) {
+                best_cost = cost;
+                best_state = save();
+                best_bytes_.assign(body, base, std::string::npos);
+            }
         }
+        body.resize(base);
+        body += best_bytes_;
+        restore(best_state);
     } else {
-        if (!full && rendition_known_) write_cells(true);
-        write_cells(false);
+        if (!full && rendition_known_) write_cells(true, false);
+        write_cells(false, false);
     }
-    std::memcpy(&shown_.at(0, 0), &text.at(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(Cell));
-    std::copy_n(text.glyphs.begin(), std::size_t(rows) * SCREEN_COLS, shown_.glyphs.begin());
+    for (int r = 0; r < rows; ++r) {
+        if (!touched[std::size_t(r)]) continue;
+        std::memcpy(&shown_.at(r, 0), &text.at(r, 0), SCREEN_COLS * sizeof(Cell));
+        std::memcpy(static_cast<void*>(&shown_.glyph(r, 0)), &text.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph));
+        shown_unicode_[std::size_t(r)] = text_unicode_rows[std::size_t(r)];
+    }
     shown_rows_ = rows;
     valid_ = true;
 
@@ -811,7 +909,10 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         out += CURSOR_HIDE;
         cursor_visible_ = false;
     }
-    if (!out.empty() && options_.synchronized) out = SYNC_BEGIN + out + SYNC_END;
+    if (!out.empty() && options_.synchronized) {
+        out.insert(0, SYNC_BEGIN);
+        out += SYNC_END;
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -193,6 +194,11 @@ struct TermModel {
                 col = 0, pending_wrap = false, ++i;
                 continue;
             }
+            if (b == 0x08) {  // backspace: one column left, never past the first
+                ASSERT_FALSE(pending_wrap) << "where a backspace goes after the last column differs";
+                col = clamp(col - 1, 0, cols - 1), ++i;
+                continue;
+            }
             if (b == '\n') {  // index: at the region's bottom its rows move up
                 if (row == region_bottom()) scroll_region(1);
                 else row = clamp(row + 1, 0, rows - 1);
@@ -302,7 +308,7 @@ TEST(TerminalOutput, OnlyChangedCellsAreSent) {
     EXPECT_EQ(enc.render(t, 25, 50, 0), "Y Z") << "the cursor is already there; a short gap is written again";
 
     t.at(10, 41).attr = 0x1E;
-    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3D\x1b[93;44mY") << "three back, then only the colours that changed";
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\b\b\b\x1b[93;44mY") << "three back, then only the colours that changed";
 
     t.at(20, 0).ch = 'W';
     EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[21H\x1b[37;40mW");
@@ -383,9 +389,9 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     EXPECT_EQ(back.find("\xe2\x96\x91"), std::string::npos) << "the scroll-bar cell stays where it is";
 }
 
-// A key typed while the terminal was left in the status line's reversed
-// colours (the blink's highlighted step): the frame goes row by row when that
-// is shorter than the reversed cells first and a move back into the text row.
+// A key typed while the terminal was left in the status line's colours: the
+// status fields go first, in those colours, and the text row's shift waits
+// for its row, so that the frame changes colours once.
 TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
     TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
     enc.set_terminal_size(80, 25);
@@ -400,6 +406,8 @@ TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
     term.play(enc.render(t, 25, 99, 0));
     t.at(1, 1).attr = 0x70;  // the cursor cell lit
     term.play(enc.render(t, 25, 99, 0));
+    t.at(24, 31).ch = '0';  // and a status field changed: the terminal is left in its colours
+    term.play(enc.render(t, 25, 99, 0));
     // 'x' typed at the cursor: the row moves right, the lit cell with it; Size and the column change.
     for (int c = 78; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
     t.at(1, 1) = Cell{'x', 0x07};
@@ -408,12 +416,11 @@ TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
     const std::string frame = enc.render(t, 25, 99, 0);
     term.play(frame);
     expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
-    // Row by row: the typed character goes out before the status line's
-    // cells, and nothing moves back into the text row after them.
-    const std::size_t status_at = frame.find("\x1b[25;");
-    ASSERT_NE(status_at, std::string::npos) << frame;
-    EXPECT_LT(frame.find('x'), status_at) << frame;
-    EXPECT_EQ(frame.find("\x1b[2;", status_at), std::string::npos) << frame;
+    const std::size_t shift_at = frame.find("\x1b[@");
+    ASSERT_NE(shift_at, std::string::npos) << frame;
+    EXPECT_LT(frame.find('2'), shift_at) << "the status fields first: " << frame;
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 'm'), 1) << "one colour change: " << frame;
+    EXPECT_LE(frame.size(), 41u) << frame;
 }
 
 // A window scrolled up by a row: the terminal scrolls the band in a scroll
@@ -516,7 +523,7 @@ TEST(TerminalOutput, UnicodeGlyphsOfTheSideTable) {
     EXPECT_NE(out.find("\xE4\xB8\xAD" "b"), std::string::npos) << out;
     // Back to code page cells: the glyphs are gone from the terminal too.
     for (int c = 10; c <= 14; ++c) put(c, 'z', CellGlyph{});
-    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3Dzzzzz");
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\b\b\bzzzzz");
 }
 
 // Rows of Unicode glyphs scrolled by one row scroll in the terminal, their
