@@ -278,69 +278,86 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
 
 void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite) {
     if (cur_row_ == row && cur_col_ == col) return;
-    // Absolute position: always possible.
-    Seq best;
-    best.add('\x1b');
-    best.add('[');
-    if (row > 0 || col > 0) best.number(row + 1);
-    if (col > 0) {
-        best.add(';');
-        best.number(col + 1);
-    }
-    best.add('H');
+    // The candidates are compared by their lengths first; only the shortest
+    // is built. Ties go to the first of: the absolute position (CUP), a
+    // vertical part and a horizontal one from the cursor's column, the same
+    // from column 0 (CR), the vertical part and an absolute column (CHA).
+    auto digits = [](int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; };
+    auto csi_length = [&](int n) { return n == 1 ? 3 : 3 + digits(n); };  // CSI n final, the 1 left out
+    enum { CUP, FROM_CURSOR, FROM_CR, CHA } form = CUP;
+    int best = 3 + (row > 0 || col > 0 ? digits(row + 1) : 0) + (col > 0 ? 1 + digits(col + 1) : 0);
+    bool again_from_cursor = false, again_from_cr = false;
+    // Writing the cells in between again can be shorter than a move right.
+    auto can_write_again = [&](int from_col) {
+        if (!rewrite || col - from_col > 4) return false;
+        for (int c = from_col; c < col; ++c) {
+            const Cell& cell = text.at(row, c);
+            const Glyph& g = glyph_of(cell);
+            if (!shows(rendition_of_[cell.attr]) || g.size != 1 || g.dec != shifted_in_ || text.glyph(row, c).cp != 0)
+                return false;
+        }
+        return true;
+    };
+    // Relative moves: a vertical part, then a horizontal one. The output is
+    // raw (no CR added to LF), so LF moves down in the same column; it is
+    // never sent on the bottom row, so it never scrolls. Backspace moves one
+    // column left and never wraps (it is never sent at column 0): shorter
+    // than CUB for up to three.
+    const int dr = row - cur_row_;
+    auto horizontal_length = [&](int from_col, bool& again) {
+        if (col > from_col) {
+            again = can_write_again(from_col);
+            return again ? col - from_col : csi_length(col - from_col);
+        }
+        if (col < from_col) return from_col - col <= 3 ? from_col - col : csi_length(from_col - col);
+        return 0;
+    };
     if (cur_row_ >= 0 && cur_col_ >= 0) {
-        // Relative moves: a vertical part, then a horizontal one. The output
-        // is raw (no CR added to LF), so LF moves down in the same column; it
-        // is never sent on the bottom row, so it never scrolls.
-        const int dr = row - cur_row_;
-        Seq vertical;
-        if (dr == 1) vertical.add('\n');
-        else if (dr > 1) vertical.csi(dr, 'B');
-        else if (dr < 0) vertical.csi(-dr, 'A');
-        auto consider = [&](const Seq& prefix, int from_col) {
-            // From column `from_col` of the target row to `col`.
-            Seq s = prefix;
+        const int vertical = dr == 0 ? 0 : dr == 1 ? 1 : csi_length(dr > 0 ? dr : -dr);
+        if (const int n = vertical + horizontal_length(cur_col_, again_from_cursor); n < best) best = n, form = FROM_CURSOR;
+        if (const int n = vertical + 1 + horizontal_length(0, again_from_cr); n < best) best = n, form = FROM_CR;
+        if (col != cur_col_)
+            if (const int n = vertical + 3 + digits(col + 1); n < best) best = n, form = CHA;
+    }
+    Seq seq;
+    if (form == CUP) {
+        seq.add('\x1b');
+        seq.add('[');
+        if (row > 0 || col > 0) seq.number(row + 1);
+        if (col > 0) {
+            seq.add(';');
+            seq.number(col + 1);
+        }
+        seq.add('H');
+    } else {
+        if (dr == 1) seq.add('\n');
+        else if (dr > 1) seq.csi(dr, 'B');
+        else if (dr < 0) seq.csi(-dr, 'A');
+        if (form == CHA) {
+            seq.add('\x1b');
+            seq.add('[');
+            seq.number(col + 1);
+            seq.add('G');
+        } else {
+            int from_col = cur_col_;
+            bool again = again_from_cursor;
+            if (form == FROM_CR) seq.add('\r'), from_col = 0, again = again_from_cr;
             if (col > from_col) {
-                // Writing the cells in between again can be shorter than a move.
-                bool again = rewrite && col - from_col <= 4;
-                for (int c = from_col; c < col && again; ++c) {
-                    const Cell& cell = text.at(row, c);
-                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1 &&
-                            glyph_of(cell).dec == shifted_in_ && text.glyph(row, c).cp == 0;
-                }
                 if (again) {
-                    for (int c = from_col; c < col; ++c) {
-                        const Cell& cell = text.at(row, c);
-                        s.add(glyph_of(cell).bytes[0]);
-                    }
+                    for (int c = from_col; c < col; ++c) seq.add(glyph_of(text.at(row, c)).bytes[0]);
                 } else {
-                    s.csi(col - from_col, 'C');
+                    seq.csi(col - from_col, 'C');
                 }
             } else if (col < from_col) {
-                // Backspace moves one column left and never wraps (it is
-                // never sent at column 0): shorter than CUB for up to three.
                 if (from_col - col <= 3) {
-                    for (int c = col; c < from_col; ++c) s.add('\b');
+                    for (int c = col; c < from_col; ++c) seq.add('\b');
                 } else {
-                    s.csi(from_col - col, 'D');
+                    seq.csi(from_col - col, 'D');
                 }
             }
-            if (s.size < best.size) best = s;
-        };
-        consider(vertical, cur_col_);
-        Seq cr = vertical;
-        cr.add('\r');
-        consider(cr, 0);
-        if (col != cur_col_) {
-            Seq cha = vertical;
-            cha.add('\x1b');
-            cha.add('[');
-            cha.number(col + 1);
-            cha.add('G');
-            if (cha.size < best.size) best = cha;
         }
     }
-    out.append(best.bytes, std::size_t(best.size));
+    out.append(seq.bytes, std::size_t(seq.size));
     cur_row_ = row;
     cur_col_ = col;
 }
@@ -372,13 +389,15 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     {
         constexpr int PROBE = 16;
         const int probe_end = first + PROBE < SCREEN_COLS ? first + PROBE : SCREEN_COLS;
+        const int probed = probe_end - first - 3;
         for (int k : {1, -1, 2, -2, 3, -3}) {
-            int same_count = 0;
-            for (int c = first + 3; c < probe_end; ++c) {
+            // At least half the probed cells must match: stop at the miss that rules that out.
+            int misses = 0;
+            for (int c = first + 3; c < probe_end && 2 * misses <= probed; ++c) {
                 const int from = c - k;
-                if (from >= first && from < SCREEN_COLS && same(c, from)) ++same_count;
+                if (!(from >= first && from < SCREEN_COLS && same(c, from))) ++misses;
             }
-            if (2 * same_count >= probe_end - first - 3) candidates[candidate_count++] = k;
+            if (2 * (probed - misses) >= probed) candidates[candidate_count++] = k;
         }
         if (candidate_count == 0) return;
     }
@@ -409,10 +428,12 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     // needs one cursor move (and often a colour change), then a byte a cell.
     constexpr int RUN_START_COST = 5;
     constexpr int SGR_COST = 8;
+    // (Past tail_start nothing changes unless the shift moves the tail too.)
     auto cost = [&](int k, int t) {
         int total = 0;
         bool in_run = false;
-        for (int c = first; c < SCREEN_COLS; ++c) {
+        const int end = k != 0 && t == SCREEN_COLS ? SCREEN_COLS : tail_start;
+        for (int c = first; c < end; ++c) {
             const int old = after_shift(c, k, t);
             const bool changed = old < 0 || !same(c, old);
             if (changed) {
@@ -505,10 +526,21 @@ bool rows_equal(const TextMemory& a, int row_a, const TextMemory& b, int row_b) 
     return std::memcmp(&a.at(row_a, 0), &b.at(row_b, 0), SCREEN_COLS * sizeof(Cell)) == 0;
 }
 
-int row_differences(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
+// The cells that differ (counted up to more than `limit`), four cells to a
+// compare of eight bytes.
+int row_differences(const TextMemory& a, int row_a, const TextMemory& b, int row_b, int limit = SCREEN_COLS) {
+    const auto* x = reinterpret_cast<const unsigned char*>(&a.at(row_a, 0));
+    const auto* y = reinterpret_cast<const unsigned char*>(&b.at(row_b, 0));
     int n = 0;
-    for (int c = 0; c < SCREEN_COLS; ++c)
-        if (!(a.at(row_a, c) == b.at(row_b, c))) ++n;
+    for (std::size_t i = 0; i < SCREEN_COLS * sizeof(Cell); i += 8) {
+        std::uint64_t p, q;
+        std::memcpy(&p, x + i, 8);
+        std::memcpy(&q, y + i, 8);
+        if (p == q) continue;
+        const std::uint64_t d = p ^ q;
+        n += ((d & 0xFFFF) != 0) + ((d >> 16 & 0xFFFF) != 0) + ((d >> 32 & 0xFFFF) != 0) + ((d >> 48) != 0);
+        if (n > limit) return n;
+    }
     return n;
 }
 
@@ -535,7 +567,8 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
             int first = r;
             auto moved = [&](int row) {
                 const int from = row + dir;
-                return from >= 0 && from < rows && row_differences(text, row, shown_, from) <= MOVED_MAX_DIFFERENCES;
+                return from >= 0 && from < rows &&
+                       row_differences(text, row, shown_, from, MOVED_MAX_DIFFERENCES) <= MOVED_MAX_DIFFERENCES;
             };
             while (first < rows && !moved(first)) ++first;
             int last = first;
@@ -567,25 +600,25 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     // The row that comes free is blank in the current colours to the
     // terminal's edge: past column 80 that must be the default ones.
     if (!exact_width()) set_rendition(out, Rendition{}, true);
+    // The rows move in shown_ too, their Unicode glyphs with them (a band
+    // of code-page rows has none to move).
+    const int to = best_dir > 0 ? best_top : best_top + 1, from = best_dir > 0 ? best_top + 1 : best_top;
+    const int moved_rows = best_bottom - best_top;
+    bool any_unicode = false;
+    for (int row = best_top; row <= best_bottom; ++row) any_unicode = any_unicode || shown_unicode_[std::size_t(row)];
+    std::memmove(&shown_.at(to, 0), &shown_.at(from, 0), std::size_t(moved_rows) * SCREEN_COLS * sizeof(Cell));
+    if (any_unicode) {
+        std::memmove(static_cast<void*>(&shown_.glyph(to, 0)), &shown_.glyph(from, 0),
+                     std::size_t(moved_rows) * SCREEN_COLS * sizeof(CellGlyph));
+        std::memmove(&shown_unicode_[std::size_t(to)], &shown_unicode_[std::size_t(from)], std::size_t(moved_rows));
+    }
     if (best_dir > 0) {
         move_to(out, text, best_bottom, 0);
         out += '\n';  // at the region's bottom: its rows move up one
-        for (int row = best_top; row < best_bottom; ++row)
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row + 1, c);
-        for (int row = best_top; row < best_bottom; ++row) {  // the Unicode glyphs move with their cells
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row + 1, c);
-            shown_unicode_[std::size_t(row)] = shown_unicode_[std::size_t(row + 1)];
-        }
         stale_rows[std::size_t(best_bottom)] = true;
     } else {
         move_to(out, text, best_top, 0);
         out += "\x1bM";  // at the region's top: its rows move down one
-        for (int row = best_bottom; row > best_top; --row)
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row - 1, c);
-        for (int row = best_bottom; row > best_top; --row) {
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row - 1, c);
-            shown_unicode_[std::size_t(row)] = shown_unicode_[std::size_t(row - 1)];
-        }
         stale_rows[std::size_t(best_top)] = true;
     }
     out += "\x1b[r";
@@ -699,13 +732,19 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     // The rows looked at (all others are the same as the terminal's), and
     // which of them hold Unicode glyphs.
     std::array<bool, MAX_SCREEN_ROWS> touched{}, text_unicode_rows{};
+    // Each row's first and last cell to write (rows with a shift alone: none).
+    std::array<std::uint8_t, MAX_SCREEN_ROWS> span_lo{}, span_hi{};
+    // The side table of glyphs is all zero in a code-page document's frames:
+    // one compare of it all tells most frames' rows apart.
+    const bool all_glyphs_same =
+        std::memcmp(&text.glyph(0, 0), &shown_.glyph(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(CellGlyph)) == 0;
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
         // Most frames change a row or two: the others are passed over whole.
-        const bool text_unicode = !all_code_page(text, r);
-        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) &&
-            (text_unicode || shown_unicode_[std::size_t(r)] ? glyph_rows_equal(r) : true))
-            continue;
+        const bool glyphs_same = all_glyphs_same || glyph_rows_equal(r);
+        if (!full && !stale_rows[std::size_t(r)] && glyphs_same && rows_equal(text, r, shown_, r)) continue;
+        // (Where the glyphs are the terminal's, so is whether they hold any.)
+        const bool text_unicode = glyphs_same ? shown_unicode_[std::size_t(r)] : !all_code_page(text, r);
         touched[std::size_t(r)] = true;
         const bool unicode = text_unicode || shown_unicode_[std::size_t(r)];
         text_unicode_rows[std::size_t(r)] = text_unicode;
@@ -732,6 +771,13 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         }
         row_pending[std::size_t(r)] = any || shift_due_[std::size_t(r)];
         changed_rows += any;
+        if (any) {
+            const auto& p = pending[std::size_t(r)];
+            int lo = 0, hi = SCREEN_COLS - 1;
+            while (!p[std::size_t(lo)]) ++lo;
+            while (!p[std::size_t(hi)]) --hi;
+            span_lo[std::size_t(r)] = std::uint8_t(lo), span_hi[std::size_t(r)] = std::uint8_t(hi);
+        }
     }
     // The commonest colours change only with much of the screen.
     if (full || changed_rows >= 4) {
@@ -746,32 +792,59 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     // current rendition `now` only, or all).
     auto write_span = [&](int r, int s, int e, bool only_current, const Rendition& now) {
         std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
+        const bool unicode_row = text_unicode_rows[std::size_t(r)];
         for (int c = s; c <= e; ++c) {
             if (!pending_row[std::size_t(c)]) continue;
             const Cell& cell = text.at(r, c);
             const Rendition& want = rendition_of_[cell.attr];
             if (only_current && !(want == now)) continue;
             if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
-            // The commonest case, a visible code-page character at the
-            // cursor in the terminal's rendition, goes straight out (what
-            // the general path below would do, without its calls).
-            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want &&
-                text.glyph(r, c).cp == 0) {
+            // The commonest case, visible code-page characters at the
+            // cursor in the terminal's rendition, go straight out (what the
+            // general path below would do, without its calls): the run of
+            // them, with the gaps of up to three blanks between words (too
+            // short to erase), gathered and appended at once.
+            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want && !unicode_row) {
                 const Glyph& g = glyph_of(cell);
                 if (!g.blank && g.dec == shifted_in_) {
-                    pending_row[std::size_t(c)] = false;
-                    body.append(g.bytes, g.size);
-                    if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+                    char run[SCREEN_COLS * sizeof g.bytes];
+                    std::size_t size = 0;
+                    int k = c;
+                    for (;;) {
+                        const Glyph& h = glyph_of(text.at(r, k));
+                        std::memcpy(run + size, h.bytes, sizeof h.bytes);
+                        size += h.size;
+                        pending_row[std::size_t(k)] = false;
+                        ++k;
+                        // The next cell, or a gap of a few blanks and the cell after it.
+                        int next = k;
+                        while (next <= e && next - k < 4 && pending_row[std::size_t(next)] &&
+                               text.at(r, next).attr == cell.attr && glyph_of(text.at(r, next)).blank)
+                            ++next;
+                        if (next > e || next - k >= 4 || !pending_row[std::size_t(next)] || text.at(r, next).attr != cell.attr)
+                            break;
+                        const Glyph& n = glyph_of(text.at(r, next));
+                        if (n.blank || n.dec != shifted_in_) break;
+                        for (; k < next; ++k) {
+                            run[size++] = ' ';
+                            pending_row[std::size_t(k)] = false;
+                        }
+                    }
+                    body.append(run, size);
+                    cur_col_ = k;
+                    if (cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+                    c = k - 1;
                     continue;
                 }
             }
             // (An erase may turn reverse video off for the same colours:
             // what the terminal shows stays `now`.)
-            if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
-                for (int k = c; k < c + n; ++k) pending_row[std::size_t(k)] = false;
-                c += n - 1;
-                continue;
-            }
+            if (blank(cell) && options_.erase_in_colour)
+                if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
+                    for (int k = c; k < c + n; ++k) pending_row[std::size_t(k)] = false;
+                    c += n - 1;
+                    continue;
+                }
             pending_row[std::size_t(c)] = false;
             // A UTF-8 document's cell: its Unicode glyph where the terminal
             // takes UTF-8 (the right half of a wide one came with its left).
@@ -804,16 +877,17 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         const Rendition now = visible(current_);
         for (int r = 0; r < rows; ++r) {
             if (!row_pending[std::size_t(r)]) continue;
+            const int lo = span_lo[std::size_t(r)], hi = span_hi[std::size_t(r)];
             if (!runs_backwards) {
-                write_span(r, 0, SCREEN_COLS - 1, only_current, now);
+                write_span(r, lo, hi, only_current, now);
                 continue;
             }
             const std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
-            for (int e = SCREEN_COLS - 1; e >= 0;) {
-                while (e >= 0 && !pending_row[std::size_t(e)]) --e;
-                if (e < 0) break;
+            for (int e = hi; e >= lo;) {
+                while (e >= lo && !pending_row[std::size_t(e)]) --e;
+                if (e < lo) break;
                 int s = e;
-                while (s > 0 && pending_row[std::size_t(s - 1)]) --s;
+                while (s > lo && pending_row[std::size_t(s - 1)]) --s;
                 write_span(r, s, e, only_current, now);
                 e = s - 1;
             }
