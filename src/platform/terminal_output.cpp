@@ -467,16 +467,18 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     // What the terminal shows once the row is shifted; the bytes go out with
     // the frame's first cell of this row (see emit_shift).
     std::array<Cell, SCREEN_COLS> cells_after{};
-    std::array<CellGlyph, SCREEN_COLS> glyphs_after{};
+    std::array<CellGlyph, SCREEN_COLS> glyphs_after;
     for (int c = first; c < SCREEN_COLS; ++c) {
         const int old = after_shift(c, best_k, best_t);
         stale[std::size_t(c)] = old < 0;
-        if (old >= 0) cells_after[std::size_t(c)] = old_cells[old], glyphs_after[std::size_t(c)] = old_glyphs[old];
+        if (old < 0) continue;
+        cells_after[std::size_t(c)] = old_cells[old];
+        if (unicode) glyphs_after[std::size_t(c)] = old_glyphs[old];
     }
-    for (int c = first; c < SCREEN_COLS; ++c) {
-        shown_.at(row, c) = cells_after[std::size_t(c)];
-        old_glyphs[c] = glyphs_after[std::size_t(c)];
-    }
+    std::memcpy(&shown_.at(row, first), &cells_after[std::size_t(first)], std::size_t(SCREEN_COLS - first) * sizeof(Cell));
+    if (unicode)
+        std::memcpy(static_cast<void*>(old_glyphs + first), &glyphs_after[std::size_t(first)],
+                    std::size_t(SCREEN_COLS - first) * sizeof(CellGlyph));
     shifts_[std::size_t(row)] = RowShift{std::int8_t(best_k), std::uint8_t(first), std::uint8_t(best_t)};
     shift_due_[std::size_t(row)] = true;
 }
