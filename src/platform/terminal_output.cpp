@@ -432,17 +432,25 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     auto cost = [&](int k, int t) {
         int total = 0;
         bool in_run = false;
-        const int end = k != 0 && t == SCREEN_COLS ? SCREEN_COLS : tail_start;
-        for (int c = first; c < end; ++c) {
-            const int old = after_shift(c, k, t);
-            const bool changed = old < 0 || !same(c, old);
+        auto step = [&](int c, bool changed) {
             if (changed) {
                 total += in_run ? 1 : RUN_START_COST;
                 // A colour unlike the cell before it most likely needs its own SGR.
                 if (c > 0 && now_cells[c].attr != now_cells[c - 1].attr) total += SGR_COST;
             }
             in_run = changed;
+        };
+        const int end = k != 0 && t == SCREEN_COLS ? SCREEN_COLS : tail_start;
+        const int n = k > 0 ? k : -k;
+        int c = first;
+        if (k > 0) {  // blanks come in at first, the cells move right up to t
+            for (; c < first + n && c < end; ++c) step(c, true);
+            for (; c < t && c < end; ++c) step(c, !same(c, c - n));
+        } else if (k < 0) {  // the cells move left, blanks come in before t
+            for (; c < t - n && c < end; ++c) step(c, !same(c, c + n));
+            for (; c < t && c < end; ++c) step(c, true);
         }
+        for (; c < end; ++c) step(c, !same(c, c));
         return total;
     };
     int best_k = 0, best_t = SCREEN_COLS;
@@ -754,14 +762,30 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         if (stale_rows[std::size_t(r)]) stale.fill(true);
         else if (!full) shift_row_if_cheaper(text, r, unicode, stale);
         bool any = false;
-        for (int c = 0; c < SCREEN_COLS; ++c) {
-            const Cell& cell = text.at(r, c);
-            bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c)) ||
-                         (unicode && !(text.glyph(r, c) == shown_.glyph(r, c)));
-            // A cleared screen already shows blanks in the default rendition.
-            if (full && rendition_of_[cell.attr] == Rendition{} && blank(cell)) write = false;
-            pending[std::size_t(r)][std::size_t(c)] = write;
-            any = any || write;
+        if (!full && !unicode) {
+            // The usual case, in a form the compiler can vectorize: a cell
+            // is written where it differs from the terminal's or is stale.
+            const Cell* now_cells = &text.at(r, 0);
+            const Cell* old_cells = &shown_.at(r, 0);
+            auto& p = pending[std::size_t(r)];
+            unsigned differ = 0;
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                const bool w = stale[std::size_t(c)] | (now_cells[c].ch != old_cells[c].ch) |
+                               (now_cells[c].attr != old_cells[c].attr);
+                p[std::size_t(c)] = w;
+                differ |= unsigned(w);
+            }
+            any = differ != 0;
+        } else {
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                const Cell& cell = text.at(r, c);
+                bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c)) ||
+                             (unicode && !(text.glyph(r, c) == shown_.glyph(r, c)));
+                // A cleared screen already shows blanks in the default rendition.
+                if (full && rendition_of_[cell.attr] == Rendition{} && blank(cell)) write = false;
+                pending[std::size_t(r)][std::size_t(c)] = write;
+                any = any || write;
+            }
         }
         if (unicode) {
             // The two cells of a wide character, shown or to show, are written together.
@@ -794,43 +818,55 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     // current rendition `now` only, or all).
     auto write_span = [&](int r, int s, int e, bool only_current, const Rendition& now) {
         std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
+        const Cell* row_cells = &text.at(r, 0);
         const bool unicode_row = text_unicode_rows[std::size_t(r)];
+        int last_attr = -1;  // whether the last cell's attribute shows as `now`
+        bool last_matches = false;
         for (int c = s; c <= e; ++c) {
             if (!pending_row[std::size_t(c)]) continue;
-            const Cell& cell = text.at(r, c);
+            const Cell& cell = row_cells[c];
             const Rendition& want = rendition_of_[cell.attr];
-            if (only_current && !(want == now)) continue;
+            if (only_current) {
+                if (cell.attr != last_attr) last_attr = cell.attr, last_matches = want == now;
+                if (!last_matches) continue;
+            }
             if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
             // The commonest case, visible code-page characters at the
             // cursor in the terminal's rendition, go straight out (what the
             // general path below would do, without its calls): the run of
-            // them, with the gaps of up to three blanks between words (too
-            // short to erase), gathered and appended at once.
-            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want && !unicode_row) {
-                const Glyph& g = glyph_of(cell);
+            // them in one attribute, with the gaps of up to three blanks
+            // between words (too short to erase), gathered and appended at once.
+            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want && !unicode_row &&
+                !invisible_[cell.attr]) {
+                const Glyph& g = glyph_[cell.ch];
                 if (!g.blank && g.dec == shifted_in_) {
                     char run[SCREEN_COLS * sizeof g.bytes];
                     std::size_t size = 0;
                     int k = c;
-                    for (;;) {
-                        const Glyph& h = glyph_of(text.at(r, k));
+                    while (k <= e && pending_row[std::size_t(k)] && row_cells[k].attr == cell.attr) {
+                        const Glyph& h = glyph_[row_cells[k].ch];
+                        if (h.blank) {
+                            // A gap: taken only when short and followed by more of the run.
+                            int next = k + 1;
+                            while (next <= e && next - k < 4 && pending_row[std::size_t(next)] &&
+                                   row_cells[next].attr == cell.attr && glyph_[row_cells[next].ch].blank)
+                                ++next;
+                            if (next > e || next - k >= 4 || !pending_row[std::size_t(next)] ||
+                                row_cells[next].attr != cell.attr)
+                                break;
+                            const Glyph& n = glyph_[row_cells[next].ch];
+                            if (n.blank || n.dec != shifted_in_) break;
+                            for (; k < next; ++k) {
+                                run[size++] = ' ';
+                                pending_row[std::size_t(k)] = false;
+                            }
+                            continue;
+                        }
+                        if (h.dec != shifted_in_) break;
                         std::memcpy(run + size, h.bytes, sizeof h.bytes);
                         size += h.size;
                         pending_row[std::size_t(k)] = false;
                         ++k;
-                        // The next cell, or a gap of a few blanks and the cell after it.
-                        int next = k;
-                        while (next <= e && next - k < 4 && pending_row[std::size_t(next)] &&
-                               text.at(r, next).attr == cell.attr && glyph_of(text.at(r, next)).blank)
-                            ++next;
-                        if (next > e || next - k >= 4 || !pending_row[std::size_t(next)] || text.at(r, next).attr != cell.attr)
-                            break;
-                        const Glyph& n = glyph_of(text.at(r, next));
-                        if (n.blank || n.dec != shifted_in_) break;
-                        for (; k < next; ++k) {
-                            run[size++] = ' ';
-                            pending_row[std::size_t(k)] = false;
-                        }
                     }
                     body.append(run, size);
                     cur_col_ = k;
