@@ -278,73 +278,105 @@ void TerminalOutput::set_rendition(std::string& out, const Rendition& want, bool
 
 void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite) {
     if (cur_row_ == row && cur_col_ == col) return;
-    // Absolute position: always possible.
-    Seq best;
-    best.add('\x1b');
-    best.add('[');
-    if (row > 0 || col > 0) best.number(row + 1);
-    if (col > 0) {
-        best.add(';');
-        best.number(col + 1);
-    }
-    best.add('H');
+    // The candidates are compared by their lengths first; only the shortest
+    // is built. Ties go to the first of: the absolute position (CUP), a
+    // vertical part and a horizontal one from the cursor's column, the same
+    // from column 0 (CR), the vertical part and an absolute column (CHA).
+    auto digits = [](int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; };
+    auto csi_length = [&](int n) { return n == 1 ? 3 : 3 + digits(n); };  // CSI n final, the 1 left out
+    enum { CUP, FROM_CURSOR, FROM_CR, CHA } form = CUP;
+    int best = 3 + (row > 0 || col > 0 ? digits(row + 1) : 0) + (col > 0 ? 1 + digits(col + 1) : 0);
+    bool again_from_cursor = false, again_from_cr = false;
+    // Writing the cells in between again can be shorter than a move right.
+    auto can_write_again = [&](int from_col) {
+        if (!rewrite || col - from_col > 4) return false;
+        for (int c = from_col; c < col; ++c) {
+            const Cell& cell = text.at(row, c);
+            const Glyph& g = glyph_of(cell);
+            if (!shows(rendition_of_[cell.attr]) || g.size != 1 || g.dec != shifted_in_ || text.glyph(row, c).cp != 0)
+                return false;
+        }
+        return true;
+    };
+    // Relative moves: a vertical part, then a horizontal one. The output is
+    // raw (no CR added to LF), so LF moves down in the same column; it is
+    // never sent on the bottom row, so it never scrolls. Backspace moves one
+    // column left and never wraps (it is never sent at column 0): shorter
+    // than CUB for up to three.
+    const int dr = row - cur_row_;
+    auto horizontal_length = [&](int from_col, bool& again) {
+        if (col > from_col) {
+            again = can_write_again(from_col);
+            return again ? col - from_col : csi_length(col - from_col);
+        }
+        if (col < from_col) return from_col - col <= 3 ? from_col - col : csi_length(from_col - col);
+        return 0;
+    };
     if (cur_row_ >= 0 && cur_col_ >= 0) {
-        // Relative moves: a vertical part, then a horizontal one. The output
-        // is raw (no CR added to LF), so LF moves down in the same column; it
-        // is never sent on the bottom row, so it never scrolls.
-        const int dr = row - cur_row_;
-        Seq vertical;
-        if (dr == 1) vertical.add('\n');
-        else if (dr > 1) vertical.csi(dr, 'B');
-        else if (dr < 0) vertical.csi(-dr, 'A');
-        auto consider = [&](const Seq& prefix, int from_col) {
-            // From column `from_col` of the target row to `col`.
-            Seq s = prefix;
+        const int vertical = dr == 0 ? 0 : dr == 1 ? 1 : csi_length(dr > 0 ? dr : -dr);
+        if (const int n = vertical + horizontal_length(cur_col_, again_from_cursor); n < best) best = n, form = FROM_CURSOR;
+        if (const int n = vertical + 1 + horizontal_length(0, again_from_cr); n < best) best = n, form = FROM_CR;
+        if (col != cur_col_)
+            if (const int n = vertical + 3 + digits(col + 1); n < best) best = n, form = CHA;
+    }
+    Seq seq;
+    if (form == CUP) {
+        seq.add('\x1b');
+        seq.add('[');
+        if (row > 0 || col > 0) seq.number(row + 1);
+        if (col > 0) {
+            seq.add(';');
+            seq.number(col + 1);
+        }
+        seq.add('H');
+    } else {
+        if (dr == 1) seq.add('\n');
+        else if (dr > 1) seq.csi(dr, 'B');
+        else if (dr < 0) seq.csi(-dr, 'A');
+        if (form == CHA) {
+            seq.add('\x1b');
+            seq.add('[');
+            seq.number(col + 1);
+            seq.add('G');
+        } else {
+            int from_col = cur_col_;
+            bool again = again_from_cursor;
+            if (form == FROM_CR) seq.add('\r'), from_col = 0, again = again_from_cr;
             if (col > from_col) {
-                // Writing the cells in between again can be shorter than a move.
-                bool again = rewrite && col - from_col <= 4;
-                for (int c = from_col; c < col && again; ++c) {
-                    const Cell& cell = text.at(row, c);
-                    again = shows(rendition_of_[cell.attr]) && glyph_of(cell).size == 1 &&
-                            glyph_of(cell).dec == shifted_in_ && text.glyph(row, c).cp == 0;
-                }
                 if (again) {
-                    for (int c = from_col; c < col; ++c) {
-                        const Cell& cell = text.at(row, c);
-                        s.add(glyph_of(cell).bytes[0]);
-                    }
+                    for (int c = from_col; c < col; ++c) seq.add(glyph_of(text.at(row, c)).bytes[0]);
                 } else {
-                    s.csi(col - from_col, 'C');
+                    seq.csi(col - from_col, 'C');
                 }
             } else if (col < from_col) {
-                s.csi(from_col - col, 'D');
+                if (from_col - col <= 3) {
+                    for (int c = col; c < from_col; ++c) seq.add('\b');
+                } else {
+                    seq.csi(from_col - col, 'D');
+                }
             }
-            if (s.size < best.size) best = s;
-        };
-        consider(vertical, cur_col_);
-        Seq cr = vertical;
-        cr.add('\r');
-        consider(cr, 0);
-        if (col != cur_col_) {
-            Seq cha = vertical;
-            cha.add('\x1b');
-            cha.add('[');
-            cha.number(col + 1);
-            cha.add('G');
-            if (cha.size < best.size) best = cha;
         }
     }
-    out.append(best.bytes, std::size_t(best.size));
+    out.append(seq.bytes, std::size_t(seq.size));
     cur_row_ = row;
     cur_col_ = col;
 }
 
 // ---- sideways shifts ----------------------------------------------------------
 
-void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& text, int row,
+void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool unicode,
                                           std::array<bool, SCREEN_COLS>& stale) {
+    const Cell* now_cells = &text.at(row, 0);
+    const Cell* old_cells = &shown_.at(row, 0);
+    const CellGlyph* now_glyphs = &text.glyph(row, 0);
+    CellGlyph* old_glyphs = &shown_.glyph(row, 0);
+    // The new cell at c against the terminal's cell at `from` (with its
+    // Unicode glyph, in a row that has any).
+    auto same = [&](int c, int from) {
+        return now_cells[c] == old_cells[from] && (!unicode || now_glyphs[c] == old_glyphs[from]);
+    };
     int first = 0;
-    while (first < SCREEN_COLS && text.at(row, first) == shown_.at(row, first)) ++first;
+    while (first < SCREEN_COLS && same(first, first)) ++first;
     // A shift pays only for a run of several moved cells.
     constexpr int MIN_RUN = 8;
     if (first > SCREEN_COLS - MIN_RUN) return;
@@ -357,45 +389,68 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
     {
         constexpr int PROBE = 16;
         const int probe_end = first + PROBE < SCREEN_COLS ? first + PROBE : SCREEN_COLS;
+        const int probed = probe_end - first - 3;
         for (int k : {1, -1, 2, -2, 3, -3}) {
-            int same = 0;
-            for (int c = first + 3; c < probe_end; ++c) {
+            // At least half the probed cells must match: stop at the miss that rules that out.
+            int misses = 0;
+            for (int c = first + 3; c < probe_end && 2 * misses <= probed; ++c) {
                 const int from = c - k;
-                if (from >= first && from < SCREEN_COLS && shown_.at(row, from) == text.at(row, c)) ++same;
+                if (!(from >= first && from < SCREEN_COLS && same(c, from))) ++misses;
             }
-            if (2 * same >= probe_end - first - 3) candidates[candidate_count++] = k;
+            if (2 * (probed - misses) >= probed) candidates[candidate_count++] = k;
         }
         if (candidate_count == 0) return;
     }
     // The row's unchanged end: from here on the terminal already shows the cells.
     int tail_start = SCREEN_COLS;
-    while (tail_start > first && text.at(row, tail_start - 1) == shown_.at(row, tail_start - 1)) --tail_start;
+    while (tail_start > first && same(tail_start - 1, tail_start - 1)) --tail_start;
 
-    // The cell the terminal would show at c after shifting [first, t) by k
-    // (the tail [t, 80) kept in place), or nullptr where a blank came in.
-    auto after_shift = [&](int c, int k, int t) -> const Cell* {
-        if (c >= t || k == 0) return &shown_.at(row, c);
+    // The terminal's cell that would stand at c after shifting [first, t) by
+    // k (the tail [t, 80) kept in place), or -1 where a blank came in.
+    auto after_shift = [&](int c, int k, int t) -> int {
+        if (c >= t || k == 0) return c;
         const int n = k > 0 ? k : -k;
-        if (k > 0) return c >= first + n ? &shown_.at(row, c - n) : nullptr;
-        return c < t - n ? &shown_.at(row, c + n) : nullptr;
+        if (k > 0) return c >= first + n ? c - n : -1;
+        return c < t - n ? c + n : -1;
+    };
+    // A shift must not cut a wide character in two: no insert or delete may
+    // start or end on the right half of one (terminals differ in what they
+    // do with the halves). Combining marks belong to their cell and move with it.
+    auto right_half = [&](int c) { return c < SCREEN_COLS && old_glyphs[c].cp == WIDE_TAIL; };
+    auto keeps_wide_characters = [&](int k, int t) {
+        if (!unicode) return true;
+        const int n = k > 0 ? k : -k;
+        if (right_half(first)) return false;
+        if (k > 0) return t < SCREEN_COLS ? !right_half(t - n) && !right_half(t) : !right_half(SCREEN_COLS - n);
+        return !right_half(first + n) && (t == SCREEN_COLS || !right_half(t));
     };
     // About the bytes the cells still to write cost: a run of changed cells
     // needs one cursor move (and often a colour change), then a byte a cell.
     constexpr int RUN_START_COST = 5;
     constexpr int SGR_COST = 8;
+    // (Past tail_start nothing changes unless the shift moves the tail too.)
     auto cost = [&](int k, int t) {
         int total = 0;
         bool in_run = false;
-        for (int c = first; c < SCREEN_COLS; ++c) {
-            const Cell* old = after_shift(c, k, t);
-            const bool changed = !old || !(*old == text.at(row, c));
+        auto step = [&](int c, bool changed) {
             if (changed) {
                 total += in_run ? 1 : RUN_START_COST;
                 // A colour unlike the cell before it most likely needs its own SGR.
-                if (c > 0 && text.at(row, c).attr != text.at(row, c - 1).attr) total += SGR_COST;
+                if (c > 0 && now_cells[c].attr != now_cells[c - 1].attr) total += SGR_COST;
             }
             in_run = changed;
+        };
+        const int end = k != 0 && t == SCREEN_COLS ? SCREEN_COLS : tail_start;
+        const int n = k > 0 ? k : -k;
+        int c = first;
+        if (k > 0) {  // blanks come in at first, the cells move right up to t
+            for (; c < first + n && c < end; ++c) step(c, true);
+            for (; c < t && c < end; ++c) step(c, !same(c, c - n));
+        } else if (k < 0) {  // the cells move left, blanks come in before t
+            for (; c < t - n && c < end; ++c) step(c, !same(c, c + n));
+            for (; c < t && c < end; ++c) step(c, true);
         }
+        for (; c < end; ++c) step(c, !same(c, c));
         return total;
     };
     int best_k = 0, best_t = SCREEN_COLS;
@@ -411,46 +466,55 @@ void TerminalOutput::shift_row_if_cheaper(std::string& out, const TextMemory& te
             // past column 80, or pull blanks in the current colours into the
             // row: only the shift that puts the tail back is used there.
             if (t == SCREEN_COLS && !exact_width()) continue;
+            if (!keeps_wide_characters(k, t)) continue;
             const int c = cost(k, t) + (t < SCREEN_COLS ? 10 : 4);
             if (c < best_cost) best_cost = c, best_k = k, best_t = t;
         }
     }
     if (best_k == 0) return;
-    const int n = best_k > 0 ? best_k : -best_k;
+    // What the terminal shows once the row is shifted; the bytes go out with
+    // the frame's first cell of this row (see emit_shift).
+    std::array<Cell, SCREEN_COLS> cells_after{};
+    std::array<CellGlyph, SCREEN_COLS> glyphs_after;
+    for (int c = first; c < SCREEN_COLS; ++c) {
+        const int old = after_shift(c, best_k, best_t);
+        stale[std::size_t(c)] = old < 0;
+        if (old < 0) continue;
+        cells_after[std::size_t(c)] = old_cells[old];
+        if (unicode) glyphs_after[std::size_t(c)] = old_glyphs[old];
+    }
+    std::memcpy(&shown_.at(row, first), &cells_after[std::size_t(first)], std::size_t(SCREEN_COLS - first) * sizeof(Cell));
+    if (unicode)
+        std::memcpy(static_cast<void*>(old_glyphs + first), &glyphs_after[std::size_t(first)],
+                    std::size_t(SCREEN_COLS - first) * sizeof(CellGlyph));
+    shifts_[std::size_t(row)] = RowShift{std::int8_t(best_k), std::uint8_t(first), std::uint8_t(best_t)};
+    shift_due_[std::size_t(row)] = true;
+}
+
+void TerminalOutput::emit_shift(std::string& out, const TextMemory& text, int row) {
+    shift_due_[std::size_t(row)] = false;
+    const RowShift& s = shifts_[std::size_t(row)];
+    const int n = s.k > 0 ? s.k : -s.k;
     auto sequence = [&](char final_byte) {
         out += "\x1b[";
         if (n > 1) append_number(out, n);
         out += final_byte;
     };
-    if (best_k > 0) {
-        if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n, false);
+    if (s.k > 0) {
+        if (s.tail < SCREEN_COLS) {
+            move_to(out, text, row, s.tail - n, false);
             sequence('P');  // the cells that would be pushed into the tail go first
         }
-        move_to(out, text, row, first, false);
+        move_to(out, text, row, s.first, false);
         sequence('@');
     } else {
-        move_to(out, text, row, first, false);
+        move_to(out, text, row, s.first, false);
         sequence('P');
-        if (best_t < SCREEN_COLS) {
-            move_to(out, text, row, best_t - n, false);
+        if (s.tail < SCREEN_COLS) {
+            move_to(out, text, row, s.tail - n, false);
             sequence('@');  // the tail goes back to its place
         }
     }
-    std::array<Cell, SCREEN_COLS> now{};
-    for (int c = first; c < SCREEN_COLS; ++c) {
-        const Cell* old = nullptr;
-        if (c >= best_t) {
-            old = &shown_.at(row, c);
-        } else if (best_k > 0) {
-            if (c >= first + n) old = &shown_.at(row, c - n);
-        } else if (c < best_t - n) {
-            old = &shown_.at(row, c + n);
-        }
-        stale[std::size_t(c)] = old == nullptr;
-        now[std::size_t(c)] = old ? *old : Cell{};
-    }
-    for (int c = first; c < SCREEN_COLS; ++c) shown_.at(row, c) = now[std::size_t(c)];
 }
 
 // ---- vertical scrolls -----------------------------------------------------------
@@ -460,14 +524,33 @@ namespace {
 static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
 static_assert(sizeof(CellGlyph) == 16, "glyphs are compared as bytes");
 
+// No cell of the row holds a Unicode glyph.
+bool all_code_page(const TextMemory& t, int row) {
+    const CellGlyph* g = &t.glyph(row, 0);
+    for (int c = 0; c < SCREEN_COLS; ++c)
+        if (g[c].cp != 0) return false;
+    return true;
+}
+
 bool rows_equal(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
     return std::memcmp(&a.at(row_a, 0), &b.at(row_b, 0), SCREEN_COLS * sizeof(Cell)) == 0;
 }
 
-int row_differences(const TextMemory& a, int row_a, const TextMemory& b, int row_b) {
+// The cells that differ (counted up to more than `limit`), four cells to a
+// compare of eight bytes.
+int row_differences(const TextMemory& a, int row_a, const TextMemory& b, int row_b, int limit = SCREEN_COLS) {
+    const auto* x = reinterpret_cast<const unsigned char*>(&a.at(row_a, 0));
+    const auto* y = reinterpret_cast<const unsigned char*>(&b.at(row_b, 0));
     int n = 0;
-    for (int c = 0; c < SCREEN_COLS; ++c)
-        if (!(a.at(row_a, c) == b.at(row_b, c))) ++n;
+    for (std::size_t i = 0; i < SCREEN_COLS * sizeof(Cell); i += 8) {
+        std::uint64_t p, q;
+        std::memcpy(&p, x + i, 8);
+        std::memcpy(&q, y + i, 8);
+        if (p == q) continue;
+        const std::uint64_t d = p ^ q;
+        n += ((d & 0xFFFF) != 0) + ((d >> 16 & 0xFFFF) != 0) + ((d >> 32 & 0xFFFF) != 0) + ((d >> 48) != 0);
+        if (n > limit) return n;
+    }
     return n;
 }
 
@@ -494,7 +577,8 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
             int first = r;
             auto moved = [&](int row) {
                 const int from = row + dir;
-                return from >= 0 && from < rows && row_differences(text, row, shown_, from) <= MOVED_MAX_DIFFERENCES;
+                return from >= 0 && from < rows &&
+                       row_differences(text, row, shown_, from, MOVED_MAX_DIFFERENCES) <= MOVED_MAX_DIFFERENCES;
             };
             while (first < rows && !moved(first)) ++first;
             int last = first;
@@ -526,21 +610,25 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     // The row that comes free is blank in the current colours to the
     // terminal's edge: past column 80 that must be the default ones.
     if (!exact_width()) set_rendition(out, Rendition{}, true);
+    // The rows move in shown_ too, their Unicode glyphs with them (a band
+    // of code-page rows has none to move).
+    const int to = best_dir > 0 ? best_top : best_top + 1, from = best_dir > 0 ? best_top + 1 : best_top;
+    const int moved_rows = best_bottom - best_top;
+    bool any_unicode = false;
+    for (int row = best_top; row <= best_bottom; ++row) any_unicode = any_unicode || shown_unicode_[std::size_t(row)];
+    std::memmove(&shown_.at(to, 0), &shown_.at(from, 0), std::size_t(moved_rows) * SCREEN_COLS * sizeof(Cell));
+    if (any_unicode) {
+        std::memmove(static_cast<void*>(&shown_.glyph(to, 0)), &shown_.glyph(from, 0),
+                     std::size_t(moved_rows) * SCREEN_COLS * sizeof(CellGlyph));
+        std::memmove(&shown_unicode_[std::size_t(to)], &shown_unicode_[std::size_t(from)], std::size_t(moved_rows));
+    }
     if (best_dir > 0) {
         move_to(out, text, best_bottom, 0);
         out += '\n';  // at the region's bottom: its rows move up one
-        for (int row = best_top; row < best_bottom; ++row)
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row + 1, c);
-        for (int row = best_top; row < best_bottom; ++row)  // the Unicode glyphs move with their cells
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row + 1, c);
         stale_rows[std::size_t(best_bottom)] = true;
     } else {
         move_to(out, text, best_top, 0);
         out += "\x1bM";  // at the region's top: its rows move down one
-        for (int row = best_bottom; row > best_top; --row)
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.at(row, c) = shown_.at(row - 1, c);
-        for (int row = best_bottom; row > best_top; --row)
-            for (int c = 0; c < SCREEN_COLS; ++c) shown_.glyph(row, c) = shown_.glyph(row - 1, c);
         stale_rows[std::size_t(best_top)] = true;
     }
     out += "\x1b[r";
@@ -595,10 +683,13 @@ int TerminalOutput::erase_blanks(std::string& out, const TextMemory& text, int r
 
 // ---- frames -------------------------------------------------------------------
 
-std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
+const std::string& TerminalOutput::render(const TextMemory& text, int rows, int cursor_row, int cursor_col) {
     if (rows < 1) rows = 1;
     if (rows > MAX_SCREEN_ROWS) rows = MAX_SCREEN_ROWS;
-    std::string out;
+    // The frame's bytes are built in buffers kept from frame to frame, so
+    // that a frame allocates nothing once they have grown.
+    std::string& out = out_;
+    out.clear();
     const bool known_size = term_cols_ > 0 && term_rows_ > 0;
     if (known_size && (term_cols_ < SCREEN_COLS || term_rows_ < rows)) {
         // Too small for the grid: one line that says so, and nothing else.
@@ -624,7 +715,8 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
     notice_shown_ = false;
 
     const bool full = !valid_ || rows != shown_rows_;
-    std::string body;
+    std::string& body = body_;
+    body.clear();
     if (full) {
         body += "\x1b[0m\x1b[2J";
         // What the terminal was left shifted to is not known.
@@ -635,36 +727,65 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         cur_row_ = cur_col_ = -1;
     }
     // Rows holding Unicode glyphs (a UTF-8 document's) are compared cell by
-    // cell with their glyphs, and never shifted sideways (a shift could split
-    // a wide character); a scroll moves the glyphs with their rows.
+    // cell with their glyphs; a scroll moves the glyphs with their rows.
     std::array<bool, MAX_SCREEN_ROWS> stale_rows{};
     if (!full) scroll_rows_if_cheaper(body, text, rows, stale_rows);
     auto glyph_rows_equal = [&](int r) {
         return std::memcmp(&text.glyph(r, 0), &shown_.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph)) == 0;
     };
-    // Which cells to write: shifted rows first, so that what is left to write
-    // is known before any cell goes out.
+    // Which cells to write: shifts planned first, so that what is left to
+    // write is known before any cell goes out.
     // (Only the rows marked in row_pending have their cells filled in and read.)
     std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> pending;
     std::array<bool, MAX_SCREEN_ROWS> row_pending{};
+    shift_due_.fill(false);
+    // The rows looked at (all others are the same as the terminal's), and
+    // which of them hold Unicode glyphs.
+    std::array<bool, MAX_SCREEN_ROWS> touched{}, text_unicode_rows{};
+    // Each row's first and last cell to write (rows with a shift alone: none).
+    std::array<std::uint8_t, MAX_SCREEN_ROWS> span_lo{}, span_hi{};
+    // The side table of glyphs is all zero in a code-page document's frames:
+    // one compare of it all tells most frames' rows apart.
+    const bool all_glyphs_same =
+        std::memcmp(&text.glyph(0, 0), &shown_.glyph(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(CellGlyph)) == 0;
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
         // Most frames change a row or two: the others are passed over whole.
-        if (!full && !stale_rows[std::size_t(r)] && rows_equal(text, r, shown_, r) && glyph_rows_equal(r)) continue;
-        bool unicode = false;
-        for (int c = 0; c < SCREEN_COLS && !unicode; ++c) unicode = text.glyph(r, c).cp != 0 || shown_.glyph(r, c).cp != 0;
+        const bool glyphs_same = all_glyphs_same || glyph_rows_equal(r);
+        if (!full && !stale_rows[std::size_t(r)] && glyphs_same && rows_equal(text, r, shown_, r)) continue;
+        // (Where the glyphs are the terminal's, so is whether they hold any.)
+        const bool text_unicode = glyphs_same ? shown_unicode_[std::size_t(r)] : !all_code_page(text, r);
+        touched[std::size_t(r)] = true;
+        const bool unicode = text_unicode || shown_unicode_[std::size_t(r)];
+        text_unicode_rows[std::size_t(r)] = text_unicode;
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);
-        else if (!full && !unicode) shift_row_if_cheaper(body, text, r, stale);
+        else if (!full) shift_row_if_cheaper(text, r, unicode, stale);
         bool any = false;
-        for (int c = 0; c < SCREEN_COLS; ++c) {
-            const Cell& cell = text.at(r, c);
-            bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c)) ||
-                         (unicode && !(text.glyph(r, c) == shown_.glyph(r, c)));
-            // A cleared screen already shows blanks in the default rendition.
-            if (full && rendition_of_[cell.attr] == Rendition{} && blank(cell)) write = false;
-            pending[std::size_t(r)][std::size_t(c)] = write;
-            any = any || write;
+        if (!full && !unicode) {
+            // The usual case, in a form the compiler can vectorize: a cell
+            // is written where it differs from the terminal's or is stale.
+            const Cell* now_cells = &text.at(r, 0);
+            const Cell* old_cells = &shown_.at(r, 0);
+            auto& p = pending[std::size_t(r)];
+            unsigned differ = 0;
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                const bool w = stale[std::size_t(c)] | (now_cells[c].ch != old_cells[c].ch) |
+                               (now_cells[c].attr != old_cells[c].attr);
+                p[std::size_t(c)] = w;
+                differ |= unsigned(w);
+            }
+            any = differ != 0;
+        } else {
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                const Cell& cell = text.at(r, c);
+                bool write = full || stale[std::size_t(c)] || !(cell == shown_.at(r, c)) ||
+                             (unicode && !(text.glyph(r, c) == shown_.glyph(r, c)));
+                // A cleared screen already shows blanks in the default rendition.
+                if (full && rendition_of_[cell.attr] == Rendition{} && blank(cell)) write = false;
+                pending[std::size_t(r)][std::size_t(c)] = write;
+                any = any || write;
+            }
         }
         if (unicode) {
             // The two cells of a wide character, shown or to show, are written together.
@@ -674,8 +795,15 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
                 if (p[std::size_t(c)] || p[std::size_t(c - 1)]) p[std::size_t(c)] = p[std::size_t(c - 1)] = true;
             }
         }
-        row_pending[std::size_t(r)] = any;
+        row_pending[std::size_t(r)] = any || shift_due_[std::size_t(r)];
         changed_rows += any;
+        if (any) {
+            const auto& p = pending[std::size_t(r)];
+            int lo = 0, hi = SCREEN_COLS - 1;
+            while (!p[std::size_t(lo)]) ++lo;
+            while (!p[std::size_t(hi)]) --hi;
+            span_lo[std::size_t(r)] = std::uint8_t(lo), span_hi[std::size_t(r)] = std::uint8_t(hi);
+        }
     }
     // The commonest colours change only with much of the screen.
     if (full || changed_rows >= 4) {
@@ -686,114 +814,196 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
             if (count[std::size_t(a)] > count[std::size_t(most)]) most = a;
         common_ = rendition_of_[std::size_t(most)];
     }
-    // Cells in the rendition the terminal is in go first: a frame that touches
-    // the text and the status line then switches colours once, not twice.
-    auto write_cells = [&](bool only_current) {
-        const Rendition now = visible(current_);
-        for (int r = 0; r < rows; ++r) {
-            if (!row_pending[std::size_t(r)]) continue;
-            std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
-            for (int c = 0; c < SCREEN_COLS; ++c) {
-                if (!pending_row[std::size_t(c)]) continue;
-                const Cell& cell = text.at(r, c);
-                const Rendition& want = rendition_of_[cell.attr];
-                if (only_current && !(want == now)) continue;
-                // The commonest case, a visible code-page character at the
-                // cursor in the terminal's rendition, goes straight out (what
-                // the general path below would do, without its calls).
-                if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want &&
-                    text.glyph(r, c).cp == 0) {
-                    const Glyph& g = glyph_of(cell);
-                    if (!g.blank && g.dec == shifted_in_) {
-                        pending_row[std::size_t(c)] = false;
-                        body.append(g.bytes, g.size);
-                        if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
-                        continue;
+    // The cells c in [s, e] of row r still to write (in the terminal's
+    // current rendition `now` only, or all).
+    auto write_span = [&](int r, int s, int e, bool only_current, const Rendition& now) {
+        std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
+        const Cell* row_cells = &text.at(r, 0);
+        const bool unicode_row = text_unicode_rows[std::size_t(r)];
+        int last_attr = -1;  // whether the last cell's attribute shows as `now`
+        bool last_matches = false;
+        for (int c = s; c <= e; ++c) {
+            if (!pending_row[std::size_t(c)]) continue;
+            const Cell& cell = row_cells[c];
+            const Rendition& want = rendition_of_[cell.attr];
+            if (only_current) {
+                if (cell.attr != last_attr) last_attr = cell.attr, last_matches = want == now;
+                if (!last_matches) continue;
+            }
+            if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
+            // The commonest case, visible code-page characters at the
+            // cursor in the terminal's rendition, go straight out (what the
+            // general path below would do, without its calls): the run of
+            // them in one attribute, with the gaps of up to three blanks
+            // between words (too short to erase), gathered and appended at once.
+            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want && !unicode_row &&
+                !invisible_[cell.attr]) {
+                const Glyph& g = glyph_[cell.ch];
+                if (!g.blank && g.dec == shifted_in_) {
+                    char run[SCREEN_COLS * sizeof g.bytes];
+                    std::size_t size = 0;
+                    int k = c;
+                    while (k <= e && pending_row[std::size_t(k)] && row_cells[k].attr == cell.attr) {
+                        const Glyph& h = glyph_[row_cells[k].ch];
+                        if (h.blank) {
+                            // A gap: taken only when short and followed by more of the run.
+                            int next = k + 1;
+                            while (next <= e && next - k < 4 && pending_row[std::size_t(next)] &&
+                                   row_cells[next].attr == cell.attr && glyph_[row_cells[next].ch].blank)
+                                ++next;
+                            if (next > e || next - k >= 4 || !pending_row[std::size_t(next)] ||
+                                row_cells[next].attr != cell.attr)
+                                break;
+                            const Glyph& n = glyph_[row_cells[next].ch];
+                            if (n.blank || n.dec != shifted_in_) break;
+                            for (; k < next; ++k) {
+                                run[size++] = ' ';
+                                pending_row[std::size_t(k)] = false;
+                            }
+                            continue;
+                        }
+                        if (h.dec != shifted_in_) break;
+                        std::memcpy(run + size, h.bytes, sizeof h.bytes);
+                        size += h.size;
+                        pending_row[std::size_t(k)] = false;
+                        ++k;
                     }
+                    body.append(run, size);
+                    cur_col_ = k;
+                    if (cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+                    c = k - 1;
+                    continue;
                 }
-                // (An erase may turn reverse video off for the same colours:
-                // what the terminal shows stays `now`.)
+            }
+            // (An erase may turn reverse video off for the same colours:
+            // what the terminal shows stays `now`.)
+            if (blank(cell) && options_.erase_in_colour)
                 if (const int n = erase_blanks(body, text, r, c, pending_row); n > 0) {
                     for (int k = c; k < c + n; ++k) pending_row[std::size_t(k)] = false;
                     c += n - 1;
                     continue;
                 }
-                pending_row[std::size_t(c)] = false;
-                // A UTF-8 document's cell: its Unicode glyph where the terminal
-                // takes UTF-8 (the right half of a wide one came with its left).
-                const CellGlyph& unicode = text.glyph(r, c);
-                const bool draw_unicode = unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr];
-                if (draw_unicode && unicode.cp == WIDE_TAIL) continue;
-                move_to(body, text, r, c);
-                set_rendition(body, want);
-                if (draw_unicode) {
-                    append_utf8(body, unicode.cp);
-                    for (char32_t m : unicode.marks)
-                        if (m) append_utf8(body, m);
-                    if (c + 1 < SCREEN_COLS && text.glyph(r, c + 1).cp == WIDE_TAIL) {
-                        pending_row[std::size_t(c + 1)] = false;
-                        ++cur_col_;
-                    }
-                } else {
-                    put_glyph(body, cell);
+            pending_row[std::size_t(c)] = false;
+            // A UTF-8 document's cell: its Unicode glyph where the terminal
+            // takes UTF-8 (the right half of a wide one came with its left).
+            const CellGlyph& unicode = text.glyph(r, c);
+            const bool draw_unicode = unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr];
+            if (draw_unicode && unicode.cp == WIDE_TAIL) continue;
+            move_to(body, text, r, c);
+            set_rendition(body, want);
+            if (draw_unicode) {
+                append_utf8(body, unicode.cp);
+                for (char32_t m : unicode.marks)
+                    if (m) append_utf8(body, m);
+                if (c + 1 < SCREEN_COLS && text.glyph(r, c + 1).cp == WIDE_TAIL) {
+                    pending_row[std::size_t(c + 1)] = false;
+                    ++cur_col_;
                 }
-                // After the last column the cursor's place differs between terminals.
-                if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+            } else {
+                put_glyph(body, cell);
+            }
+            // After the last column the cursor's place differs between terminals.
+            if (++cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
+        }
+    };
+    // One pass over the rows. Cells in the rendition the terminal is in may
+    // go first: a frame that touches the text and the status line then
+    // switches colours once, not twice. Within a row the runs of cells to
+    // write go left to right, or right to left (the cursor may stand right
+    // of them, as it does after a status field was written).
+    auto write_cells = [&](bool only_current, bool runs_backwards) {
+        const Rendition now = visible(current_);
+        for (int r = 0; r < rows; ++r) {
+            if (!row_pending[std::size_t(r)]) continue;
+            const int lo = span_lo[std::size_t(r)], hi = span_hi[std::size_t(r)];
+            if (!runs_backwards) {
+                write_span(r, lo, hi, only_current, now);
+                continue;
+            }
+            const std::array<bool, SCREEN_COLS>& pending_row = pending[std::size_t(r)];
+            for (int e = hi; e >= lo;) {
+                while (e >= lo && !pending_row[std::size_t(e)]) --e;
+                if (e < lo) break;
+                int s = e;
+                while (s > lo && pending_row[std::size_t(s - 1)]) --s;
+                write_span(r, s, e, only_current, now);
+                e = s - 1;
             }
         }
+        // A shift whose row had nothing else to write.
+        if (!only_current)
+            for (int r = 0; r < rows; ++r)
+                if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
     };
     const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
     if (!full && rendition_known_ && changed_rows <= 3) {
-        // A small frame (a key typed, the cursor moved): the cells in the
-        // current rendition first saves a colour change but may cost a move
-        // back into a row already passed. Both orders are tried and the
-        // shorter kept (with the cursor's move after them); either leaves the
-        // same picture.
+        // A small frame (a key typed, the cursor moved): the orders above
+        // are all tried and the shortest kept (with the cursor's move after
+        // them); each leaves the same picture.
         struct State {
             int row, col;
             bool known;
             Rendition current;
             bool shifted_in;
+            std::array<bool, MAX_SCREEN_ROWS> shift_due;
         };
-        auto save = [&] { return State{cur_row_, cur_col_, rendition_known_, current_, shifted_in_}; };
+        auto save = [&] { return State{cur_row_, cur_col_, rendition_known_, current_, shifted_in_, shift_due_}; };
         auto restore = [&](const State& st) {
             cur_row_ = st.row, cur_col_ = st.col, rendition_known_ = st.known, current_ = st.current,
-            shifted_in_ = st.shifted_in;
+            shifted_in_ = st.shifted_in, shift_due_ = st.shift_due;
         };
         auto cost_with_cursor = [&](std::size_t base) {
             std::size_t n = body.size() - base;
             if (want_cursor) {
                 const State st = save();
-                std::string move;
-                move_to(move, text, cursor_row, cursor_col);
-                n += move.size();
+                move_scratch_.clear();
+                move_to(move_scratch_, text, cursor_row, cursor_col);
+                n += move_scratch_.size();
                 restore(st);
             }
             return n;
         };
         const State start = save();
-        const auto start_pending = pending;
+        // Only the changed rows' marks are kept for the retries.
+        std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> start_pending;
+        std::array<int, MAX_SCREEN_ROWS> pending_rows;
+        int pending_count = 0;
+        for (int r = 0; r < rows; ++r)
+            if (row_pending[std::size_t(r)]) {
+                pending_rows[std::size_t(pending_count)] = r;
+                start_pending[std::size_t(pending_count++)] = pending[std::size_t(r)];
+            }
         const std::size_t base = body.size();
-        write_cells(true);
-        write_cells(false);
-        const std::size_t current_first = cost_with_cursor(base);
-        std::string first_bytes = body.substr(base);
-        const State after_first = save();
-        body.resize(base);
-        restore(start);
-        pending = start_pending;
-        write_cells(false);
-        if (current_first <= cost_with_cursor(base)) {
+        std::size_t best_cost = SIZE_MAX;
+        State best_state = start;
+        for (int order = 0; order < 4; ++order) {
+            const bool current_first = order < 2, backwards = order % 2 == 1;
+            restore(start);
+            for (int i = 0; i < pending_count; ++i)
+                pending[std::size_t(pending_rows[std::size_t(i)])] = start_pending[std::size_t(i)];
             body.resize(base);
-            body += first_bytes;
-            restore(after_first);
+            if (current_first) write_cells(true, backwards);
+            write_cells(false, backwards);
+            const std::size_t cost = cost_with_cursor(base);
+            if (cost < best_cost) {
+                best_cost = cost;
+                best_state = save();
+                best_bytes_.assign(body, base, std::string::npos);
+            }
         }
+        body.resize(base);
+        body += best_bytes_;
+        restore(best_state);
     } else {
-        if (!full && rendition_known_) write_cells(true);
-        write_cells(false);
+        if (!full && rendition_known_) write_cells(true, false);
+        write_cells(false, false);
     }
-    std::memcpy(&shown_.at(0, 0), &text.at(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(Cell));
-    std::copy_n(text.glyphs.begin(), std::size_t(rows) * SCREEN_COLS, shown_.glyphs.begin());
+    for (int r = 0; r < rows; ++r) {
+        if (!touched[std::size_t(r)]) continue;
+        std::memcpy(&shown_.at(r, 0), &text.at(r, 0), SCREEN_COLS * sizeof(Cell));
+        std::memcpy(static_cast<void*>(&shown_.glyph(r, 0)), &text.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph));
+        shown_unicode_[std::size_t(r)] = text_unicode_rows[std::size_t(r)];
+    }
     shown_rows_ = rows;
     valid_ = true;
 
@@ -811,7 +1021,10 @@ std::string TerminalOutput::render(const TextMemory& text, int rows, int cursor_
         out += CURSOR_HIDE;
         cursor_visible_ = false;
     }
-    if (!out.empty() && options_.synchronized) out = SYNC_BEGIN + out + SYNC_END;
+    if (!out.empty() && options_.synchronized) {
+        out.insert(0, SYNC_BEGIN);
+        out += SYNC_END;
+    }
     return out;
 }
 

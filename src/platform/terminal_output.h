@@ -50,7 +50,8 @@ public:
     // The bytes that turn the terminal's picture into this frame: `rows` rows of
     // `text`, the hardware cursor at (cursor_row, cursor_col) when that is on
     // the grid and hidden otherwise. Empty when nothing changed.
-    std::string render(const TextMemory& text, int rows, int cursor_row, int cursor_col);
+    // The bytes stay valid until the next call.
+    const std::string& render(const TextMemory& text, int rows, int cursor_row, int cursor_col);
 
     // The notice shown instead of the grid when the terminal is smaller: its
     // lines, wrapped at spaces to the terminal's width (at most `rows` of them).
@@ -79,10 +80,19 @@ private:
     // given) those cells: never before a shift moves them (`rewrite` false).
     void move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite = true);
     // When the changed part of a row is its old cells moved sideways (a
-    // character typed or deleted inside a line), shifts the terminal's row with
-    // ICH or DCH; `stale` marks the cells that then hold nothing known.
-    void shift_row_if_cheaper(std::string& out, const TextMemory& text, int row,
-                              std::array<bool, SCREEN_COLS>& stale);
+    // character typed or deleted inside a line), plans a shift of the
+    // terminal's row with ICH or DCH (never one that would cut a wide
+    // character in two); `stale` marks the cells that then hold nothing known.
+    // The shift's bytes go out with the frame's first cell of the row
+    // (emit_shift), so that the other rows' cells may come before it.
+    void shift_row_if_cheaper(const TextMemory& text, int row, bool unicode, std::array<bool, SCREEN_COLS>& stale);
+    void emit_shift(std::string& out, const TextMemory& text, int row);
+    struct RowShift {
+        std::int8_t k = 0;  // cells moved right (negative: left)
+        std::uint8_t first = 0, tail = SCREEN_COLS;  // the moved part [first, tail)
+    };
+    std::array<RowShift, MAX_SCREEN_ROWS> shifts_{};
+    std::array<bool, MAX_SCREEN_ROWS> shift_due_{};  // planned, not yet sent
     // When a band of rows moved up or down by one (a window scrolled by a
     // row), scrolls that band in the terminal (a scroll region and an index);
     // `stale_rows` marks the row that then holds nothing known.
@@ -126,6 +136,8 @@ private:
     bool exact_width() const { return term_cols_ == SCREEN_COLS || term_cols_ == 0; }
 
     TextMemory shown_;          // what the terminal shows
+    std::array<bool, MAX_SCREEN_ROWS> shown_unicode_{};  // its rows that hold Unicode glyphs
+    std::string out_, body_, best_bytes_, move_scratch_;  // a frame's buffers, kept for the next
     int shown_rows_ = 0;
     bool valid_ = false;        // shown_ is the terminal's picture
     bool notice_shown_ = false;

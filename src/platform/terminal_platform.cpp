@@ -773,18 +773,21 @@ void TerminalPlatform::present() {
     const int rows = video_mode_ == VIDEO_MODE_GRAPHICS ? 25 : text_rows_;
     const bool fits = size_.cols == 0 || (size_.cols >= SCREEN_COLS && size_.rows >= rows);
     std::string bytes;
-    if (video_mode_ == VIDEO_MODE_GRAPHICS && fits) {
+    if (video_mode_ != VIDEO_MODE_GRAPHICS || !fits) {
+        std::string leaving = graphics_.leave();
+        const std::string& frame = output_.render(text, rows, cursor_row_, cursor_col_);  // no copy
+        if (leaving.empty()) {
+            if (!frame.empty()) write_all(out_fd_, frame.data(), frame.size());  // one write per frame
+            return;
+        }
+        bytes = std::move(leaving);
+        bytes += frame;
+    } else {
         // The graphics screen goes through its presenter; the text encoder
         // redraws whole when the text screen comes back.
         bytes = graphics_.render(graphics);
         output_.invalidate();
         if (synchronized_ && !bytes.empty()) bytes = "\x1b[?2026h" + bytes + "\x1b[?2026l";
-    } else {
-        bytes = graphics_.leave();
-        if (bytes.empty())
-            bytes = output_.render(text, rows, cursor_row_, cursor_col_);  // no copy
-        else
-            bytes += output_.render(text, rows, cursor_row_, cursor_col_);
     }
     if (!bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());  // one write per frame
 }

@@ -267,3 +267,54 @@ TEST_F(TerminalE2e, CtrlZSuspendsToTheShellAndFgRedraws) {
 
 }  // namespace
 }  // namespace tdx::test
+
+namespace tdx::test {
+namespace {
+
+// printf's form of a string: every byte as an octal escape.
+std::string printf_octal(const std::string& s) {
+    std::string out;
+    for (unsigned char b : s) {
+        char esc[6];
+        std::snprintf(esc, sizeof esc, "\\%03o", b);
+        out += esc;
+    }
+    return out;
+}
+
+// Letters typed and deleted at the start of a row of wide characters in a
+// UTF-8 file: the encoder shifts the terminal's row sideways between whole
+// characters, and tmux shows the row exactly as the text is.
+TEST_F(TerminalE2e, TypingBeforeWideCharactersShowsTheRowAsItIs) {
+    std::string wide;
+    for (int i = 0; i < 15; ++i) wide += "\xe4\xb8\xad\xe6\x96\x87";  // 30 wide characters, 60 cells
+    const std::string line = wide + " caf\xc3\xa9 end";
+    TmuxSession s("printf '" + printf_octal(line + "\nsecond line\n") + "' > w.txt; '" + BINARY +
+                  "' -n w.txt; echo \"EDITOR-EXIT=$?\"");
+    ASSERT_TRUE(s.wait_for_text("second line")) << s.capture();
+    auto expect_row = [&](const std::string& text) {
+        ASSERT_TRUE(s.wait_for_text(text)) << s.capture();
+        const std::string screen = s.capture();
+        const std::size_t at = screen.find('\n');
+        const std::string row = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
+        EXPECT_EQ(row.substr(1, text.size()), text) << screen;
+        // Then only blanks up to the scroll bar: nothing left of a shifted cell.
+        const std::string rest = row.substr(1 + text.size());
+        EXPECT_EQ(rest.find_first_not_of(' '), rest.find_last_of(' ') + 1) << screen;
+    };
+    s.send_text("a");
+    expect_row("a" + line);
+    s.send_text("b");
+    expect_row("ab" + line);
+    s.send_keys({"DC"});  // Delete: the first wide character goes
+    expect_row("ab" + line.substr(3));
+    s.send_keys({"BSpace"});
+    s.send_keys({"BSpace"});
+    expect_row(line.substr(3));
+    s.send_keys({"Right"});
+    s.send_text("x");  // between two wide characters
+    expect_row(line.substr(3, 3) + "x" + line.substr(6));
+}
+
+}  // namespace
+}  // namespace tdx::test

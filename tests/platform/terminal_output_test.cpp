@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "editor/text_arena.h"
 #include "platform/code_page.h"
 #include "support/editor_harness.h"
 #include "support/keys.h"
@@ -17,9 +19,12 @@ namespace tdx {
 namespace {
 
 // A terminal as far as the encoder uses one: CUP, CUU/CUD/CUF/CUB, CHA, CR,
-// LF, ED 2, EL, ECH, ICH, DCH, scroll regions, SGR, DECTCEM, synchronized
-// output, UTF-8 text with xterm's pending wrap. Erased cells take the current
-// colours, without underline or reverse video (background colour erase).
+// LF, BS, ED 2, EL, ECH, ICH, DCH, scroll regions, SGR, DECTCEM, synchronized
+// output, UTF-8 text with xterm's pending wrap, wide characters (two cells)
+// and combining marks (joined to the cell before). Erased cells take the
+// current colours, without underline or reverse video (background colour
+// erase). Terminals differ in what an insert, delete or erase that starts or
+// ends inside a wide character does: the model fails the test instead.
 struct TermModel {
     // A rendition: colours as SGR codes (30.., 90..; 256-colour index + 1000;
     // RGB + 2000000), -1 the default; flags b(old) u(nderline) r(everse).
@@ -42,10 +47,17 @@ struct TermModel {
         Sgr erased() const { return Sgr{fg, bg, bold, false, false}; }
     };
     struct ModelCell {
-        char32_t ch = ' ';
+        char32_t ch = ' ';  // WIDE_TAIL: the right half of the wide character before
         Sgr sgr;  // the rendition in force when it was written
+        std::array<char32_t, 3> marks{};
         bool operator==(const ModelCell&) const = default;
     };
+    // Fails where an edit of the row at [from, to) would cut a wide character.
+    void expect_whole_wide_characters(int from, int to) {
+        for (int c : {from, to})
+            if (c > 0 && c < cols && at(row, c).ch == WIDE_TAIL)
+                ADD_FAILURE() << "an insert, delete or erase cuts a wide character at row " << row << " col " << c;
+    }
     int cols, rows;
     std::vector<ModelCell> cells;
     int row = 0, col = 0;
@@ -157,22 +169,26 @@ struct TermModel {
                     break;
                 case '@': {  // insert blanks at the cursor; the row's end falls off
                     const int n = arg(0, 1);
+                    expect_whole_wide_characters(col, cols - n);
                     for (int c = cols - 1; c >= col; --c)
                         at(row, c) = c - n >= col ? at(row, c - n) : ModelCell{' ', state.erased()};
                     break;
                 }
                 case 'P': {  // delete at the cursor; blanks come in at the end
                     const int n = arg(0, 1);
+                    expect_whole_wide_characters(col, col + n);
                     for (int c = col; c < cols; ++c) at(row, c) = c + n < cols ? at(row, c + n) : ModelCell{' ', state.erased()};
                     break;
                 }
                 case 'X': {  // erase n cells from the cursor, which stays
                     const int n = arg(0, 1);
+                    expect_whole_wide_characters(col, col + n);
                     for (int c = col; c < cols && c < col + n; ++c) at(row, c) = ModelCell{' ', state.erased()};
                     break;
                 }
                 case 'K':
                     ASSERT_EQ(arg(0, 0), 0);
+                    expect_whole_wide_characters(col, cols);
                     for (int c = col; c < cols; ++c) at(row, c) = ModelCell{' ', state.erased()};
                     break;
                 case 'J':
@@ -191,6 +207,11 @@ struct TermModel {
             }
             if (b == '\r') {
                 col = 0, pending_wrap = false, ++i;
+                continue;
+            }
+            if (b == 0x08) {  // backspace: one column left, never past the first
+                ASSERT_FALSE(pending_wrap) << "where a backspace goes after the last column differs";
+                col = clamp(col - 1, 0, cols - 1), ++i;
                 continue;
             }
             if (b == '\n') {  // index: at the region's bottom its rows move up
@@ -220,12 +241,29 @@ struct TermModel {
                 for (int n = 1; n <= extra; ++n) cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + n]) & 0x3F);
                 i += 1 + extra;
             }
+            const int width = utf8 ? code_point_cells(cp) : 1;
+            if (width == 0) {  // a combining mark: joins the character before the cursor
+                ASSERT_TRUE(col > 0 || pending_wrap) << "a mark with no character before it";
+                ModelCell& base = at(row, pending_wrap ? col : col - 1);
+                ASSERT_NE(base.ch, WIDE_TAIL) << "the mark of a wide character follows the character";
+                auto free_mark = std::find(base.marks.begin(), base.marks.end(), char32_t(0));
+                ASSERT_NE(free_mark, base.marks.end()) << "at most three marks";
+                *free_mark = cp;
+                continue;
+            }
             if (pending_wrap) {
                 col = 0, row = clamp(row + 1, 0, rows - 1), pending_wrap = false;
             }
+            ASSERT_LE(col + width, cols) << "a wide character in the last column";
+            // Writing over half of a wide character blanks its other half.
+            for (int c = col; c < col + width; ++c) {
+                if (at(row, c).ch == WIDE_TAIL) at(row, c - 1) = ModelCell{' ', at(row, c - 1).sgr};
+                if (c + 1 < cols && at(row, c + 1).ch == WIDE_TAIL) at(row, c + 1) = ModelCell{' ', at(row, c + 1).sgr};
+            }
             at(row, col) = ModelCell{cp, state};
-            if (col == cols - 1) pending_wrap = true;
-            else ++col;
+            if (width == 2) at(row, col + 1) = ModelCell{WIDE_TAIL, state};
+            if (col + width >= cols) pending_wrap = true, col = cols - 1;
+            else col += width;
         }
     }
 };
@@ -267,8 +305,13 @@ void expect_terminal_shows(TermModel& term, const TextMemory& text, int rows, Co
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const Cell cell = text.at(r, c);
             const bool blank = mode == ColorMode::Mono && (cell.attr & 0x77) == 0;
-            const char32_t glyph = blank ? U' ' : shown_glyph(cell.ch, term);
+            // A UTF-8 document's cell shows its Unicode glyph (a wide one in two cells).
+            const CellGlyph& unicode = text.glyph(r, c);
+            const bool draw_unicode = unicode.cp != 0 && term.utf8 && !blank;
+            const char32_t glyph = blank ? U' ' : draw_unicode ? unicode.cp : shown_glyph(cell.ch, term);
             ASSERT_EQ(term.at(r, c).ch, glyph) << "row " << r << " col " << c;
+            ASSERT_TRUE(term.at(r, c).marks == (draw_unicode ? unicode.marks : std::array<char32_t, 3>{}))
+                << "row " << r << " col " << c;
             TermModel::Sgr want;
             if (expected_sgr(cell.attr, mode, want)) {
                 ASSERT_TRUE(term.at(r, c).sgr.visible() == want) << "row " << r << " col " << c;
@@ -302,7 +345,7 @@ TEST(TerminalOutput, OnlyChangedCellsAreSent) {
     EXPECT_EQ(enc.render(t, 25, 50, 0), "Y Z") << "the cursor is already there; a short gap is written again";
 
     t.at(10, 41).attr = 0x1E;
-    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3D\x1b[93;44mY") << "three back, then only the colours that changed";
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\b\b\b\x1b[93;44mY") << "three back, then only the colours that changed";
 
     t.at(20, 0).ch = 'W';
     EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[21H\x1b[37;40mW");
@@ -383,9 +426,9 @@ TEST(TerminalOutput, TypingInsideALineShiftsTheRow) {
     EXPECT_EQ(back.find("\xe2\x96\x91"), std::string::npos) << "the scroll-bar cell stays where it is";
 }
 
-// A key typed while the terminal was left in the status line's reversed
-// colours (the blink's highlighted step): the frame goes row by row when that
-// is shorter than the reversed cells first and a move back into the text row.
+// A key typed while the terminal was left in the status line's colours: the
+// status fields go first, in those colours, and the text row's shift waits
+// for its row, so that the frame changes colours once.
 TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
     TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
     enc.set_terminal_size(80, 25);
@@ -400,6 +443,8 @@ TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
     term.play(enc.render(t, 25, 99, 0));
     t.at(1, 1).attr = 0x70;  // the cursor cell lit
     term.play(enc.render(t, 25, 99, 0));
+    t.at(24, 31).ch = '0';  // and a status field changed: the terminal is left in its colours
+    term.play(enc.render(t, 25, 99, 0));
     // 'x' typed at the cursor: the row moves right, the lit cell with it; Size and the column change.
     for (int c = 78; c > 1; --c) t.at(1, c) = t.at(1, c - 1);
     t.at(1, 1) = Cell{'x', 0x07};
@@ -408,12 +453,11 @@ TEST(TerminalOutput, ASmallFrameTakesTheShorterOrder) {
     const std::string frame = enc.render(t, 25, 99, 0);
     term.play(frame);
     expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
-    // Row by row: the typed character goes out before the status line's
-    // cells, and nothing moves back into the text row after them.
-    const std::size_t status_at = frame.find("\x1b[25;");
-    ASSERT_NE(status_at, std::string::npos) << frame;
-    EXPECT_LT(frame.find('x'), status_at) << frame;
-    EXPECT_EQ(frame.find("\x1b[2;", status_at), std::string::npos) << frame;
+    const std::size_t shift_at = frame.find("\x1b[@");
+    ASSERT_NE(shift_at, std::string::npos) << frame;
+    EXPECT_LT(frame.find('2'), shift_at) << "the status fields first: " << frame;
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 'm'), 1) << "one colour change: " << frame;
+    EXPECT_LE(frame.size(), 41u) << frame;
 }
 
 // A window scrolled up by a row: the terminal scrolls the band in a scroll
@@ -516,7 +560,7 @@ TEST(TerminalOutput, UnicodeGlyphsOfTheSideTable) {
     EXPECT_NE(out.find("\xE4\xB8\xAD" "b"), std::string::npos) << out;
     // Back to code page cells: the glyphs are gone from the terminal too.
     for (int c = 10; c <= 14; ++c) put(c, 'z', CellGlyph{});
-    EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[3Dzzzzz");
+    EXPECT_EQ(enc.render(t, 25, 50, 0), "\b\b\bzzzzz");
 }
 
 // Rows of Unicode glyphs scrolled by one row scroll in the terminal, their
@@ -544,6 +588,102 @@ TEST(TerminalOutput, UnicodeRowsScrollWithTheirGlyphs) {
     EXPECT_EQ(enc.render(t, 25, 50, 0), "") << "what the terminal shows is known, glyphs and all";
     t.glyph(5, 3) = CellGlyph{U'\u00F1', {}};
     EXPECT_NE(enc.render(t, 25, 50, 0).find("\xC3\xB1"), std::string::npos);
+}
+
+// A UTF-8 document's row laid out from its characters: letters, accented
+// ones, wide ones (two cells), letters with combining marks; a wide
+// character that would not fit before the scroll bar goes to no cell.
+struct UnicodeRow {
+    struct Char {
+        std::uint8_t byte;  // what the cell's byte says (the code page's guess)
+        CellGlyph glyph;    // cp 0: a plain ASCII letter
+    };
+    std::vector<Char> chars;
+    void lay_out(TextMemory& t, int row) const {
+        int c = 1;
+        for (const Char& ch : chars) {
+            const bool wide = ch.glyph.cp != 0 && code_point_cells(ch.glyph.cp) == 2;
+            if (c + (wide ? 2 : 1) > 79) break;
+            t.at(row, c) = Cell{ch.byte, 0x07};
+            t.glyph(row, c++) = ch.glyph;
+            if (wide) t.at(row, c) = Cell{'?', 0x07}, t.glyph(row, c++) = CellGlyph{WIDE_TAIL, {}};
+        }
+        for (; c < 79; ++c) t.at(row, c) = Cell{' ', 0x07}, t.glyph(row, c) = CellGlyph{};
+        t.at(row, 79) = Cell{0xB0, 0x70};  // the scroll bar
+    }
+};
+
+UnicodeRow::Char random_char(std::mt19937& rng) {
+    switch (rng() % 6) {
+    case 0: return {0x82, CellGlyph{U'\u00E9', {}}};
+    case 1: return {'?', CellGlyph{U'\u4E2D', {}}};
+    case 2: return {'?', CellGlyph{U'\u3042', {}}};
+    case 3: return {'e', CellGlyph{U'e', {U'\u0301', 0, 0}}};
+    case 4: return {'?', CellGlyph{U'\u2192', {}}};
+    default: return {std::uint8_t('a' + rng() % 26), CellGlyph{}};
+    }
+}
+
+// Characters typed and deleted inside the rows of a UTF-8 document: a row
+// that holds Unicode glyphs is shifted sideways too where no wide character
+// is cut (the model fails any insert or delete inside one), and the terminal
+// always shows the grid, glyphs and marks included.
+TEST(TerminalOutput, UnicodeRowsShiftWithoutCuttingWideCharacters) {
+    std::mt19937 rng(21);
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TermModel term(80, 25);
+    TextMemory t = blank_screen();
+    std::vector<UnicodeRow> rows(25);
+    for (int r = 1; r < 24; ++r) {
+        for (int n = 20 + int(rng() % 50); n > 0; --n) rows[std::size_t(r)].chars.push_back(random_char(rng));
+        rows[std::size_t(r)].lay_out(t, r);
+    }
+    term.play(enc.render(t, 25, 99, 0));
+    int shifts = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (int e = 1 + int(rng() % 2); e > 0; --e) {
+            UnicodeRow& row = rows[std::size_t(1 + rng() % 23)];
+            const std::size_t at = row.chars.empty() ? 0 : rng() % row.chars.size();
+            if (rng() % 2 == 0 || row.chars.empty()) row.chars.insert(row.chars.begin() + long(at), random_char(rng));
+            else row.chars.erase(row.chars.begin() + long(at));
+        }
+        for (int r = 1; r < 24; ++r) rows[std::size_t(r)].lay_out(t, r);
+        const std::string out = enc.render(t, 25, 99, 0);
+        shifts += out.find("\x1b[@") != std::string::npos || out.find("\x1b[P") != std::string::npos;
+        term.play(out);
+        expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(shifts, 200) << "most edits are shifts";
+}
+
+// A letter typed at the start of a row of accented letters costs about what
+// it costs in a row of ASCII: the row is shifted, not written again.
+TEST(TerminalOutput, TypingInAUnicodeRowCostsAboutWhatAnAsciiRowDoes) {
+    std::size_t bytes[2];
+    for (bool unicode : {false, true}) {
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+        enc.set_terminal_size(80, 25);
+        TermModel term(80, 25);
+        TextMemory t = blank_screen();
+        UnicodeRow row;
+        const char* words = "caf\x82 na\x8bve se\xa4or d\x82j\x85 vu gr\x81\xe1" "e caf\x82 na\x8bve se\xa4or d\x82j\x85";
+        for (const char* w = words; *w; ++w) {
+            const auto b = static_cast<std::uint8_t>(*w);
+            row.chars.push_back({b, unicode ? CellGlyph{code_page_to_unicode(b), {}} : CellGlyph{}});
+        }
+        row.lay_out(t, 3);
+        term.play(enc.render(t, 25, 99, 0));
+        row.chars.insert(row.chars.begin() + 2, {'x', CellGlyph{}});
+        row.lay_out(t, 3);
+        const std::string out = enc.render(t, 25, 99, 0);
+        term.play(out);
+        expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        bytes[unicode] = out.size();
+    }
+    EXPECT_LE(bytes[1], bytes[0] + 2) << "ASCII row " << bytes[0] << " bytes";
+    EXPECT_LE(bytes[0], 20u);
 }
 
 TEST(TerminalOutput, HardwareCursorOnlyOnTheGrid) {
