@@ -3,12 +3,43 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/code_page.h"
 
 namespace tdx {
 
 namespace {
+
+// A code point the terminal may be sent as a character: DEL and the C1
+// controls (U+0080-U+009F) would act as controls in some terminals (U+009B
+// starts a control sequence there), so a cell holding one shows its code page
+// form instead.
+constexpr bool sendable_code_point(char32_t cp) { return cp < 0x7F || cp > 0x9F; }
+
+// The UTF-8 bytes of cp at out (room for four); returns their count.
+int encode_utf8(char32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = char(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = char(0xC0 | (cp >> 6));
+        out[1] = char(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = char(0xE0 | (cp >> 12));
+        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = char(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (cp >> 18));
+    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = char(0x80 | (cp & 0x3F));
+    return 4;
+}
 
 // The default EGA/VGA text palette, by CGA index (bits: 1 blue, 2 green, 4 red,
 // 8 intense). Brown is AA5500, not AAAA00.
@@ -836,35 +867,54 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
             // general path below would do, without its calls): the run of
             // them in one attribute, with the gaps of up to three blanks
             // between words (too short to erase), gathered and appended at once.
-            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want && !unicode_row &&
-                !invisible_[cell.attr]) {
-                const Glyph& g = glyph_[cell.ch];
-                if (!g.blank && g.dec == shifted_in_) {
-                    char run[SCREEN_COLS * sizeof g.bytes];
+            if (cur_row_ == r && cur_col_ == c && rendition_known_ && current_ == want && !invisible_[cell.attr]) {
+                // In a row of Unicode glyphs a letter of one cell without
+                // marks joins the run as its UTF-8; a wide or marked one, or a
+                // glyph that may not be sent, ends it (the general path below
+                // takes it).
+                // (The row's kind is a constant of each instance of the run,
+                // so that a code-page row's run pays nothing for glyphs.)
+                auto try_run = [&](auto glyph_row) -> bool {
+                    auto unicode_of = [&](int k) -> char32_t {
+                        if constexpr (!decltype(glyph_row)::value) return 0;
+                        return text.glyph(r, k).cp;
+                    };
+                    auto is_blank = [&](int k) { return unicode_of(k) == 0 && glyph_[row_cells[k].ch].blank; };
+                    auto fits_run = [&](int k) {
+                        const char32_t cp = unicode_of(k);
+                        if (cp == 0) return glyph_[row_cells[k].ch].dec == shifted_in_;
+                        return cp != WIDE_TAIL && text.glyph(r, k).marks[0] == 0 && sendable_code_point(cp) &&
+                               !(k + 1 < SCREEN_COLS && text.glyph(r, k + 1).cp == WIDE_TAIL);
+                    };
+                    if (is_blank(c) || !fits_run(c)) return false;
+                    char run[SCREEN_COLS * 4];
                     std::size_t size = 0;
                     int k = c;
                     while (k <= e && pending_row[std::size_t(k)] && row_cells[k].attr == cell.attr) {
-                        const Glyph& h = glyph_[row_cells[k].ch];
-                        if (h.blank) {
+                        if (is_blank(k)) {
                             // A gap: taken only when short and followed by more of the run.
                             int next = k + 1;
                             while (next <= e && next - k < 4 && pending_row[std::size_t(next)] &&
-                                   row_cells[next].attr == cell.attr && glyph_[row_cells[next].ch].blank)
+                                   row_cells[next].attr == cell.attr && is_blank(next))
                                 ++next;
                             if (next > e || next - k >= 4 || !pending_row[std::size_t(next)] ||
                                 row_cells[next].attr != cell.attr)
                                 break;
-                            const Glyph& n = glyph_[row_cells[next].ch];
-                            if (n.blank || n.dec != shifted_in_) break;
+                            if (is_blank(next) || !fits_run(next)) break;
                             for (; k < next; ++k) {
                                 run[size++] = ' ';
                                 pending_row[std::size_t(k)] = false;
                             }
                             continue;
                         }
-                        if (h.dec != shifted_in_) break;
-                        std::memcpy(run + size, h.bytes, sizeof h.bytes);
-                        size += h.size;
+                        if (!fits_run(k)) break;
+                        if (const char32_t cp = unicode_of(k)) {
+                            size += std::size_t(encode_utf8(cp, run + size));
+                        } else {
+                            const Glyph& h = glyph_[row_cells[k].ch];
+                            std::memcpy(run + size, h.bytes, sizeof h.bytes);
+                            size += h.size;
+                        }
                         pending_row[std::size_t(k)] = false;
                         ++k;
                     }
@@ -872,8 +922,9 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
                     cur_col_ = k;
                     if (cur_col_ >= SCREEN_COLS) cur_row_ = cur_col_ = -1;
                     c = k - 1;
-                    continue;
-                }
+                    return true;
+                };
+                if (unicode_row && charset_.utf8 ? try_run(std::true_type{}) : try_run(std::false_type{})) continue;
             }
             // (An erase may turn reverse video off for the same colours:
             // what the terminal shows stays `now`.)
@@ -887,7 +938,8 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
             // A UTF-8 document's cell: its Unicode glyph where the terminal
             // takes UTF-8 (the right half of a wide one came with its left).
             const CellGlyph& unicode = text.glyph(r, c);
-            const bool draw_unicode = unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr];
+            const bool draw_unicode =
+                unicode.cp != 0 && charset_.utf8 && !invisible_[cell.attr] && sendable_code_point(unicode.cp);
             if (draw_unicode && unicode.cp == WIDE_TAIL) continue;
             move_to(body, text, r, c);
             set_rendition(body, want);

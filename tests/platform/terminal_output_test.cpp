@@ -563,6 +563,23 @@ TEST(TerminalOutput, UnicodeGlyphsOfTheSideTable) {
     EXPECT_EQ(enc.render(t, 25, 50, 0), "\b\b\bzzzzz");
 }
 
+// DEL and the C1 controls (a UTF-8 document's U+009B is a control sequence's
+// start in some terminals) never go out as characters: the cell shows its
+// code page form, at the cursor's run as elsewhere.
+TEST(TerminalOutput, ControlCodePointsAreNeverSent) {
+    for (const char32_t cp : {U'\u007F', U'\u0080', U'\u009B', U'\u009F'}) {
+        TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+        enc.set_terminal_size(80, 25);
+        TextMemory t = blank_screen();
+        enc.render(t, 25, 50, 0);
+        for (int col = 10; col <= 12; ++col) {
+            t.at(5, col).ch = col == 11 ? '?' : 'a';
+            t.glyph(5, col) = CellGlyph{col == 11 ? cp : U'\u00E9', {}};
+        }
+        EXPECT_EQ(enc.render(t, 25, 50, 0), "\x1b[6;11H\xC3\xA9?\xC3\xA9") << std::hex << std::uint32_t(cp);
+    }
+}
+
 // Rows of Unicode glyphs scrolled by one row scroll in the terminal, their
 // glyphs with them: only the row that came free is written.
 TEST(TerminalOutput, UnicodeRowsScrollWithTheirGlyphs) {
