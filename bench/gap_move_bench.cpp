@@ -5,7 +5,9 @@
 // the peak resident memory while it happens are printed beside a plain memmove
 // of the same bytes into fresh memory. Targets: peak memory within 1.1 x the
 // text, and at most 0.2 s for a move across 1 GiB. Run on demand from a Release
-// build: gap_move_bench [MiB ...] (default 100 and 1024).
+// build: gap_move_bench [MiB ...] (default 100 and 1024). The free space beside
+// the text is the text's size and 64 MiB, or GAP_MOVE_FREE_MIB (a free space
+// smaller than the text makes the moves overlap their old place).
 #include <sys/mman.h>
 
 #include <chrono>
@@ -56,7 +58,9 @@ FarEdit type_at(TextStore& s, TextPos at, double text_mib) {
 void run(std::uint64_t mib) {
     const std::uint64_t size = mib << 20;
     TextStore s;
-    if (!s.init(size * 2 + (64ull << 20))) {
+    const char* free_env = std::getenv("GAP_MOVE_FREE_MIB");
+    const std::uint64_t free_space = free_env ? std::strtoull(free_env, nullptr, 10) << 20 : size + (64ull << 20);
+    if (!s.init(size + free_space)) {
         std::fprintf(stderr, "cannot reserve %llu MiB\n", static_cast<unsigned long long>(mib));
         std::exit(1);
     }

@@ -165,6 +165,17 @@ class Session:
     def key(self, data):
         if data in (b"\x1b[A", b"\x1b[B", b"\x1b[C", b"\x1b[D") and self.app_cursor_keys:
             data = b"\x1bO" + data[2:]
+        # Output written since the last key (a blinking cursor's) is not this
+        # key's: read it first, or a key whose answer takes longer than the
+        # quiet period would be timed by those bytes.
+        while select.select([self.fd], [], [], 0)[0]:
+            try:
+                data_in = os.read(self.fd, 65536)
+            except OSError:
+                break
+            if not data_in:
+                break
+            self._take(data_in)
         t0 = time.monotonic()
         os.write(self.fd, data)
         last, count = self.read_until_quiet(KEY_QUIET, KEY_TIMEOUT, since=t0)

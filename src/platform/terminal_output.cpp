@@ -793,18 +793,34 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         if (stale_rows[std::size_t(r)]) stale.fill(true);
         else if (!full) shift_row_if_cheaper(text, r, unicode, stale);
         bool any = false;
-        if (!full && !unicode) {
+        if (!full) {
             // The usual case, in a form the compiler can vectorize: a cell
-            // is written where it differs from the terminal's or is stale.
+            // is written where it differs from the terminal's or is stale
+            // (in a row of Unicode glyphs, also where its glyph differs:
+            // compared as two 8-byte words).
             const Cell* now_cells = &text.at(r, 0);
             const Cell* old_cells = &shown_.at(r, 0);
             auto& p = pending[std::size_t(r)];
             unsigned differ = 0;
-            for (int c = 0; c < SCREEN_COLS; ++c) {
-                const bool w = stale[std::size_t(c)] | (now_cells[c].ch != old_cells[c].ch) |
-                               (now_cells[c].attr != old_cells[c].attr);
-                p[std::size_t(c)] = w;
-                differ |= unsigned(w);
+            if (!unicode) {
+                for (int c = 0; c < SCREEN_COLS; ++c) {
+                    const bool w = stale[std::size_t(c)] | (now_cells[c].ch != old_cells[c].ch) |
+                                   (now_cells[c].attr != old_cells[c].attr);
+                    p[std::size_t(c)] = w;
+                    differ |= unsigned(w);
+                }
+            } else {
+                const auto* now_glyphs = reinterpret_cast<const unsigned char*>(&text.glyph(r, 0));
+                const auto* old_glyphs = reinterpret_cast<const unsigned char*>(&shown_.glyph(r, 0));
+                for (int c = 0; c < SCREEN_COLS; ++c) {
+                    std::uint64_t a[2], b[2];
+                    std::memcpy(a, now_glyphs + std::size_t(c) * sizeof(CellGlyph), sizeof a);
+                    std::memcpy(b, old_glyphs + std::size_t(c) * sizeof(CellGlyph), sizeof b);
+                    const bool w = stale[std::size_t(c)] | (now_cells[c].ch != old_cells[c].ch) |
+                                   (now_cells[c].attr != old_cells[c].attr) | (a[0] != b[0]) | (a[1] != b[1]);
+                    p[std::size_t(c)] = w;
+                    differ |= unsigned(w);
+                }
             }
             any = differ != 0;
         } else {

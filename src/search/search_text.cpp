@@ -490,7 +490,7 @@ TextPos find_line_break_pair(const TextView& view, TextPos from) {
     if (from >= end || end - from < 2) return NULL_POS;
     auto test = [&](TextPos pos, const std::uint8_t* p, TextPos, TextPos span_end) {
         const std::uint8_t second = pos + 1 < span_end ? p[1] : view.at(pos + 1);
-        return (p[0] == CR && second == LF) || (p[0] == LF && second == CR);
+        return line_break_of(p[0], second, false) != 0;
     };
     return scan_candidates(view, from, end - 2, CR, LF, test);
 }
