@@ -111,16 +111,6 @@ void TextArena::for_each_span(TextPos first, TextPos end,
     });
 }
 
-void TextArena::copy_out(TextPos p, std::uint64_t n, std::uint8_t* out) const {
-    while (n > 0) {
-        const std::uint64_t run = std::min(n, contiguous_from(p));
-        std::memcpy(out, data_at(p), run);
-        out += run;
-        p += run;
-        n -= run;
-    }
-}
-
 void TextArena::move_gap(TextPos p) {
     const TextPos old_pos = gap_pos_;
     // Physical offset v rounded down to where a large page begins in memory.
@@ -471,28 +461,6 @@ TextChar utf8_char_at_general(const std::uint8_t* b, std::size_t avail) {
     return c;
 }
 
-int utf8_encode(char32_t cp, std::uint8_t out[4]) {
-    if (cp < 0x80) {
-        out[0] = std::uint8_t(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = std::uint8_t(0xC0 | (cp >> 6));
-        out[1] = std::uint8_t(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = std::uint8_t(0xE0 | (cp >> 12));
-        out[1] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = std::uint8_t(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = std::uint8_t(0xF0 | (cp >> 18));
-    out[1] = std::uint8_t(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = std::uint8_t(0x80 | (cp & 0x3F));
-    return 4;
-}
 
 // ---- detection ----------------------------------------------------------------
 

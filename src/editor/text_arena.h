@@ -111,8 +111,6 @@ public:
         if (p - gap_pos_ < gap_above_) return gap_pos_ + gap_above_ - p;
         return ~std::uint64_t(0) - p;
     }
-    // Copies the n bytes from logical p on to `out` (a piece at a time round the gap).
-    void copy_out(TextPos p, std::uint64_t n, std::uint8_t* out) const;
     // The lowest logical position whose byte may have changed or moved since
     // the last call (NULL_POS: none), for what is kept about the text's
     // layout (the row starts of long paragraphs).
@@ -217,8 +215,6 @@ constexpr char32_t utf8_decode(const std::uint8_t* b, int len) {
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (b[k] & 0x3F);
     return cp;
 }
-// Appends the UTF-8 bytes of code point cp (at most U+10FFFF) to out; returns their count.
-int utf8_encode(char32_t cp, std::uint8_t out[4]);
 
 // The terminal cells a code point takes: 0 for a combining mark (it joins the
 // character before it), 2 for a wide East Asian character or emoji, else 1.

@@ -106,22 +106,32 @@ char32_t code_page_to_unicode(std::uint8_t byte, int code_page) {
     return code_page == 850 ? CP850_TO_UNICODE[byte] : CP437_TO_UNICODE[byte];
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+int utf8_encode(char32_t cp, std::uint8_t out[4]) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        out[0] = std::uint8_t(cp);
+        return 1;
     }
+    if (cp < 0x800) {
+        out[0] = std::uint8_t(0xC0 | (cp >> 6));
+        out[1] = std::uint8_t(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = std::uint8_t(0xE0 | (cp >> 12));
+        out[1] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = std::uint8_t(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = std::uint8_t(0xF0 | (cp >> 18));
+    out[1] = std::uint8_t(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = std::uint8_t(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    std::uint8_t b[4];
+    out.append(reinterpret_cast<const char*>(b), std::size_t(utf8_encode(cp, b)));
 }
 
 std::string code_page_to_utf8(std::uint8_t byte, int code_page) {

@@ -12,6 +12,8 @@ namespace tdx {
 // as their graphic glyphs; 0x00 as a blank).
 char32_t code_page_to_unicode(std::uint8_t byte, int code_page = 437);
 std::string code_page_to_utf8(std::uint8_t byte, int code_page = 437);
+// Writes the UTF-8 bytes of code point cp (at most U+10FFFF) to out; returns their count.
+int utf8_encode(char32_t cp, std::uint8_t out[4]);
 void append_utf8(std::string& out, char32_t cp);
 
 // The code page byte whose glyph is `cp` (also accepting the usual alternate

@@ -17,29 +17,6 @@ namespace {
 // form instead.
 constexpr bool sendable_code_point(char32_t cp) { return cp < 0x7F || cp > 0x9F; }
 
-// The UTF-8 bytes of cp at out (room for four); returns their count.
-int encode_utf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = char(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = char(0xC0 | (cp >> 6));
-        out[1] = char(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = char(0xE0 | (cp >> 12));
-        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = char(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (cp >> 18));
-    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = char(0x80 | (cp & 0x3F));
-    return 4;
-}
 
 // The default EGA/VGA text palette, by CGA index (bits: 1 blue, 2 green, 4 red,
 // 8 intense). Brown is AA5500, not AAAA00.
@@ -925,7 +902,7 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
                         }
                         if (!fits_run(k)) break;
                         if (const char32_t cp = unicode_of(k)) {
-                            size += std::size_t(encode_utf8(cp, run + size));
+                            size += std::size_t(utf8_encode(cp, reinterpret_cast<std::uint8_t*>(run) + size));
                         } else {
                             const Glyph& h = glyph_[row_cells[k].ch];
                             std::memcpy(run + size, h.bytes, sizeof h.bytes);

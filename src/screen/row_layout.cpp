@@ -238,7 +238,7 @@ TextPos next_row_start(const TextStore& store, const Document& doc, TextPos p, c
         // The gap cuts the row's reach (rows near the cursor while typing):
         // the reach copied out is cut the same way.
         std::uint8_t reach[ROW_REACH + 1];
-        a.copy_out(p, doc.utf8 ? ROW_REACH + 1 : CODE_PAGE_ROW_REACH, reach);
+        a.read(p, doc.utf8 ? ROW_REACH + 1 : CODE_PAGE_ROW_REACH, reach);
         return next_row_start_in_memory(reach, p, params, doc.lf_breaks, doc.utf8);
     }
     return next_row_start_by_bytes(store, doc, p, params);

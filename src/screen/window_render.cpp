@@ -409,7 +409,7 @@ void draw_row_from(Editor& ed, int n, bool from_memory) {
             draw_row_cells(ed, out, MemoryBytes{s.arena.data_at(start), start, d.utf8, d.lf_breaks}, start, stop);
         } else if (bytes <= ROW_COPY_BYTES) {
             std::uint8_t copy[ROW_COPY_BYTES];
-            s.arena.copy_out(start, bytes, copy);
+            s.arena.read(start, bytes, copy);
             draw_row_cells(ed, out, MemoryBytes{copy, start, d.utf8, d.lf_breaks}, start, stop);
         } else {
             draw_row_cells(ed, out, StoreBytes{s, d}, start, stop);

@@ -58,14 +58,20 @@ std::string with_line_break(const std::string& decoded, std::string_view brk) {
     return out;
 }
 
+// Both strings in the current document's encoding, where they were typed for the other.
+void convert_to_document(Editor& ed) {
+    SearchState& s = ed.search;
+    if (s.strings_utf8 == ed.doc().utf8) return;
+    s.find_string = convert_encoding(s.find_string, ed.doc().utf8, ed.platform.code_page());
+    s.change_string = convert_encoding(s.change_string, ed.doc().utf8, ed.platform.code_page());
+}
+
 }  // namespace
 
 void match_search_strings_to_document(Editor& ed) {
-    SearchState& s = ed.search;
-    if (s.decoded || s.strings_utf8 == ed.doc().utf8) return;
-    s.find_string = convert_encoding(s.find_string, ed.doc().utf8, ed.platform.code_page());
-    s.change_string = convert_encoding(s.change_string, ed.doc().utf8, ed.platform.code_page());
-    s.strings_utf8 = ed.doc().utf8;
+    if (ed.search.decoded) return;
+    convert_to_document(ed);
+    ed.search.strings_utf8 = ed.doc().utf8;
 }
 
 void decode_search_strings(Editor& ed) {
@@ -75,12 +81,8 @@ void decode_search_strings(Editor& ed) {
     s.typed_change = s.change_string;
     s.find_string = decode_search_escapes(s.typed_find);
     s.change_string = decode_search_escapes(s.typed_change);
-    // The letters in the document's own encoding (the strings may have been
-    // typed for the other document).
-    if (s.strings_utf8 != ed.doc().utf8) {
-        s.find_string = convert_encoding(s.find_string, ed.doc().utf8, ed.platform.code_page());
-        s.change_string = convert_encoding(s.change_string, ed.doc().utf8, ed.platform.code_page());
-    }
+    // The letters in the document's own encoding (the typed forms keep theirs).
+    convert_to_document(ed);
     // The line-break escape stands for the document's own line break.
     if (ed.doc().lf_breaks) {
         s.find_string = with_line_break(s.find_string, line_break_text(ed.doc()));

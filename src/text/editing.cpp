@@ -10,6 +10,7 @@
 #include "screen/window_render.h"
 #include "editor/editor.h"
 #include "editor/loop.h"
+#include "platform/code_page.h"
 #include "text/cursor_movement.h"
 
 namespace tdx {

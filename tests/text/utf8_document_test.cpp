@@ -4,6 +4,7 @@
 // An invalid byte is a character of its own; code-page documents keep bytes.
 #include <gtest/gtest.h>
 
+#include "platform/code_page.h"
 #include "screen/status_line.h"
 #include "screen/window_fixture.h"
 #include "support/editor_harness.h"
