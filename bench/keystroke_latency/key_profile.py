@@ -14,7 +14,6 @@ editor's functions (CMAKE_BUILD_TYPE=RelWithDebInfo, or Release with -g).
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -25,15 +24,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keystroke_latency as kl  # noqa: E402
 
 KEYS = {"typed": b"x", "Down": kl.DOWN, "PgDn": kl.PGDN}
-
-
-def ensure_perf():
-    if shutil.which("perf"):
-        return True
-    if os.geteuid() == 0 and shutil.which("apt-get"):
-        subprocess.run(["apt-get", "install", "-y", "-q", "linux-perf"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-    return shutil.which("perf") is not None
 
 
 def top_entries(data, count):
@@ -69,7 +59,7 @@ def main():
     args = ap.parse_args()
     if not os.access(args.tandrix, os.X_OK):
         sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
-    if not ensure_perf():
+    if not kl.ensure_installed("perf", "linux-perf"):
         sys.exit("perf is not installed (Debian package linux-perf)")
     home = os.path.join(args.workdir, "home")
     os.makedirs(os.path.join(home, "config"), exist_ok=True)

@@ -313,11 +313,13 @@ def measure_in_turns(sessions, results, rounds, keys, steps):
                     cpu[3].append((ns1 - ns0) / (presses or keys))
 
 
-def ensure_installed(program):
+def ensure_installed(program, package=None):
+    """Whether `program` is on the PATH, installing its Debian package (by
+    default of the same name) when missing and run as root."""
     if shutil.which(program):
         return True
     if os.geteuid() == 0 and shutil.which("apt-get"):
-        subprocess.run(["apt-get", "install", "-y", "-q", program], stdout=subprocess.DEVNULL,
+        subprocess.run(["apt-get", "install", "-y", "-q", package or program], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     return shutil.which(program) is not None
 
