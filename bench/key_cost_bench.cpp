@@ -3,13 +3,15 @@
 // headless platform, then typing at the start, Down and PgDn pressed through
 // the main loop, as bench/keystroke_latency presses them.
 //
-//   key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode]
+//   key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold]
 //
 // Run natively it prints the median time per key of each group. Under
 // callgrind (`valgrind --tool=callgrind --collect-atstart=no`; the script
 // bench/key_cost.sh does it and divides) only the key groups are counted: each
 // group is one dump, named after it. --encode also turns each frame into the
 // terminal's bytes (the encoder's share of a key, included in the counts).
+// --cold writes 64 MiB between keys (outside the timing), so that each key
+// finds its data and code out of the caches, as a key read after a wait does.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -92,14 +94,20 @@ int main(int argc, char** argv) {
     std::uint64_t mb = 10;
     int keys = 300;
     bool encode = false;
+    // Each key starts with the caches holding other data, as after the wait
+    // for a key in a terminal (the kernel's work, other processes): 64 MiB
+    // written between keys, outside the timing.
+    bool cold = false;
+    std::vector<std::uint8_t> evict;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--kind" && i + 1 < argc) kind = argv[++i];
         else if (a == "--mb" && i + 1 < argc) mb = std::stoull(argv[++i]);
         else if (a == "--keys" && i + 1 < argc) keys = std::stoi(argv[++i]);
         else if (a == "--encode") encode = true;
+        else if (a == "--cold") cold = true;
         else {
-            std::fprintf(stderr, "usage: key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode]\n");
+            std::fprintf(stderr, "usage: key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold]\n");
             return 2;
         }
     }
@@ -148,7 +156,13 @@ int main(int argc, char** argv) {
             CALLGRIND_TOGGLE_COLLECT;
         });
         for (int i = 0; i < keys; ++i) {
-            p.check([&] { t0 = Clock::now(); });
+            p.check([&] {
+                if (cold) {
+                    evict.resize(64 << 20);
+                    for (std::size_t k = 0; k < evict.size(); k += 64) evict[k] = std::uint8_t(evict[k] + 1);
+                }
+                t0 = Clock::now();
+            });
             p.key(groups[g].key);
             p.check([&, g] {
                 groups[g].ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -13,6 +13,7 @@ void Platform::set_video_mode(std::uint8_t mode) {
     text_rows_ = 25;
     for (Cell& c : text.cells) c = Cell{' ', 0x07};
     text.glyphs.fill(CellGlyph{});
+    text.stamp_all();
     graphics.bytes.fill(0);
     clamp_mouse();
 }

@@ -48,13 +48,53 @@ struct CellGlyph {
 
 // The text memory: 80 columns by up to 50 rows, row-major, and the side table
 // of Unicode glyphs (all 0 but in the rows of a UTF-8 document).
+//
+// Each row carries a stamp: taking a row's cell or glyph for writing gives the
+// row a new one, unique in the process (copies of the memory carry theirs), so
+// a row whose stamp is the one it had when it was last sent has not changed
+// since, and the encoder passes it over without comparing its cells. 0 is no
+// stamp (a memory filled in without at() or glyph()): such a row is compared.
 struct TextMemory {
     std::array<Cell, SCREEN_COLS * MAX_SCREEN_ROWS> cells{};
     std::array<CellGlyph, SCREEN_COLS * MAX_SCREEN_ROWS> glyphs{};
-    Cell& at(int row, int col) { return cells[row * SCREEN_COLS + col]; }
+    std::array<std::uint64_t, MAX_SCREEN_ROWS> row_stamps{};
+    Cell& at(int row, int col) {
+        stamp(row);
+        return cells[row * SCREEN_COLS + col];
+    }
     const Cell& at(int row, int col) const { return cells[row * SCREEN_COLS + col]; }
-    CellGlyph& glyph(int row, int col) { return glyphs[row * SCREEN_COLS + col]; }
+    CellGlyph& glyph(int row, int col) {
+        stamp(row);
+        return glyphs[row * SCREEN_COLS + col];
+    }
     const CellGlyph& glyph(int row, int col) const { return glyphs[row * SCREEN_COLS + col]; }
+    // Writes the cells `cell_at(0)` to `cell_at(n - 1)` into a row from `col`
+    // on, without Unicode glyphs; the row is stamped only when that changes
+    // it, so that drawing again what is there costs the encoder nothing.
+    template <class CellAt>
+    void put_run(int row, int col, int n, CellAt cell_at) {
+        Cell* c = &cells[std::size_t(row * SCREEN_COLS + col)];
+        CellGlyph* g = &glyphs[std::size_t(row * SCREEN_COLS + col)];
+        int i = 0;
+        while (i < n && c[i] == cell_at(i) && g[i] == CellGlyph{}) ++i;
+        if (i == n) return;
+        stamp(row);
+        for (; i < n; ++i) {
+            c[i] = cell_at(i);
+            g[i] = CellGlyph{};
+        }
+    }
+    void fill(int row, int col, Cell cell, int n) {
+        put_run(row, col, n, [cell](int) { return cell; });
+    }
+    // Marks a row as written (every row: after a change through `cells` or `glyphs`).
+    void stamp(int row) { row_stamps[std::size_t(row)] = ++stamp_clock; }
+    void stamp_all() {
+        for (std::uint64_t& s : row_stamps) s = ++stamp_clock;
+    }
+
+private:
+    static inline std::uint64_t stamp_clock = 0;
 };
 
 // The 640 x 200 one-bit graphics memory, 80 bytes per pixel row, bit 7 leftmost.

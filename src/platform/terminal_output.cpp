@@ -574,7 +574,7 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     // A band needs several changed rows; most frames (a key typed) change one or two.
     int changed_rows = 0;
     for (int row = 0; row < rows && changed_rows < MIN_BAND; ++row)
-        if (!rows_equal(text, row, shown_, row)) ++changed_rows;
+        if (!sent_unchanged(text, row) && !rows_equal(text, row, shown_, row)) ++changed_rows;
     if (changed_rows < MIN_BAND) return;
     int best_top = -1, best_bottom = -1, best_dir = 0, best_saving = 0;
     for (int dir : {1, -1}) {  // 1: the contents moved up; -1: down
@@ -630,6 +630,10 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
                      std::size_t(moved_rows) * SCREEN_COLS * sizeof(CellGlyph));
         std::memmove(&shown_unicode_[std::size_t(to)], &shown_unicode_[std::size_t(from)], std::size_t(moved_rows));
     }
+    // A moved row is still the text row it was sent as; the row that comes free is nothing known.
+    std::memmove(&sent_stamps_[std::size_t(to)], &sent_stamps_[std::size_t(from)],
+                 std::size_t(moved_rows) * sizeof sent_stamps_[0]);
+    sent_stamps_[std::size_t(best_dir > 0 ? best_bottom : best_top)] = 0;
     if (best_dir > 0) {
         move_to(out, text, best_bottom, 0);
         out += '\n';  // at the region's bottom: its rows move up one
@@ -752,15 +756,14 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     std::array<bool, MAX_SCREEN_ROWS> touched{}, text_unicode_rows{};
     // Each row's first and last cell to write (rows with a shift alone: none).
     std::array<std::uint8_t, MAX_SCREEN_ROWS> span_lo{}, span_hi{};
-    // The side table of glyphs is all zero in a code-page document's frames:
-    // one compare of it all tells most frames' rows apart.
-    const bool all_glyphs_same =
-        std::memcmp(&text.glyph(0, 0), &shown_.glyph(0, 0), std::size_t(rows) * SCREEN_COLS * sizeof(CellGlyph)) == 0;
     int changed_rows = 0;
     for (int r = 0; r < rows; ++r) {
-        // Most frames change a row or two: the others are passed over whole.
-        const bool glyphs_same = all_glyphs_same || glyph_rows_equal(r);
-        if (!full && !stale_rows[std::size_t(r)] && glyphs_same && rows_equal(text, r, shown_, r)) continue;
+        // Most frames change a row or two: the others are passed over whole,
+        // without a look where the row has not been written since it was sent.
+        const bool stale_row = full || stale_rows[std::size_t(r)];
+        if (!stale_row && sent_unchanged(text, r)) continue;
+        const bool glyphs_same = glyph_rows_equal(r);
+        if (!stale_row && glyphs_same && rows_equal(text, r, shown_, r)) continue;
         // (Where the glyphs are the terminal's, so is whether they hold any.)
         const bool text_unicode = glyphs_same ? shown_unicode_[std::size_t(r)] : !all_code_page(text, r);
         touched[std::size_t(r)] = true;
@@ -956,10 +959,15 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     // switches colours once, not twice. Within a row the runs of cells to
     // write go left to right, or right to left (the cursor may stand right
     // of them, as it does after a status field was written).
+    // The rows with something to write, top to bottom.
+    std::array<int, MAX_SCREEN_ROWS> pending_rows;
+    int pending_count = 0;
+    for (int r = 0; r < rows; ++r)
+        if (row_pending[std::size_t(r)]) pending_rows[std::size_t(pending_count++)] = r;
     auto write_cells = [&](bool only_current, bool runs_backwards) {
         const Rendition now = visible(current_);
-        for (int r = 0; r < rows; ++r) {
-            if (!row_pending[std::size_t(r)]) continue;
+        for (int i = 0; i < pending_count; ++i) {
+            const int r = pending_rows[std::size_t(i)];
             const int lo = span_lo[std::size_t(r)], hi = span_hi[std::size_t(r)];
             if (!runs_backwards) {
                 write_span(r, lo, hi, only_current, now);
@@ -977,8 +985,9 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         }
         // A shift whose row had nothing else to write.
         if (!only_current)
-            for (int r = 0; r < rows; ++r)
-                if (shift_due_[std::size_t(r)]) emit_shift(body, text, r);
+            for (int i = 0; i < pending_count; ++i)
+                if (shift_due_[std::size_t(pending_rows[std::size_t(i)])])
+                    emit_shift(body, text, pending_rows[std::size_t(i)]);
     };
     const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
     if (!full && rendition_known_ && changed_rows <= 3) {
@@ -1011,13 +1020,8 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         const State start = save();
         // Only the changed rows' marks are kept for the retries.
         std::array<std::array<bool, SCREEN_COLS>, MAX_SCREEN_ROWS> start_pending;
-        std::array<int, MAX_SCREEN_ROWS> pending_rows;
-        int pending_count = 0;
-        for (int r = 0; r < rows; ++r)
-            if (row_pending[std::size_t(r)]) {
-                pending_rows[std::size_t(pending_count)] = r;
-                start_pending[std::size_t(pending_count++)] = pending[std::size_t(r)];
-            }
+        for (int i = 0; i < pending_count; ++i)
+            start_pending[std::size_t(i)] = pending[std::size_t(pending_rows[std::size_t(i)])];
         const std::size_t base = body.size();
         std::size_t best_cost = SIZE_MAX;
         State best_state = start;
@@ -1049,6 +1053,8 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         std::memcpy(static_cast<void*>(&shown_.glyph(r, 0)), &text.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph));
         shown_unicode_[std::size_t(r)] = text_unicode_rows[std::size_t(r)];
     }
+    // The terminal now shows every row as it is.
+    std::copy_n(text.row_stamps.begin(), rows, sent_stamps_.begin());
     shown_rows_ = rows;
     valid_ = true;
 

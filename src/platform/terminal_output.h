@@ -136,6 +136,12 @@ private:
     bool exact_width() const { return term_cols_ == SCREEN_COLS || term_cols_ == 0; }
 
     TextMemory shown_;          // what the terminal shows
+    // The stamp each of its rows had in the text memory when it was sent (0: none known).
+    std::array<std::uint64_t, MAX_SCREEN_ROWS> sent_stamps_{};
+    bool sent_unchanged(const TextMemory& text, int row) const {
+        const std::uint64_t stamp = text.row_stamps[std::size_t(row)];
+        return stamp != 0 && stamp == sent_stamps_[std::size_t(row)];
+    }
     std::array<bool, MAX_SCREEN_ROWS> shown_unicode_{};  // its rows that hold Unicode glyphs
     std::string out_, body_, best_bytes_, move_scratch_;  // a frame's buffers, kept for the next
     int shown_rows_ = 0;

@@ -29,22 +29,28 @@ void draw_bar(Editor& ed, bool active) {
     const int row = menu_bar_row(ed);
     const ColorRole base = active ? ColorRole::Box : ColorRole::Status;
     ed.platform.hide_pointer();
-    fill_row(ed, row, 0, 79, base);
+    // The blanks between the titles are filled in as the titles go, so that
+    // no cell is written twice (the bar is redrawn with every status refresh).
+    int undrawn = 0;  // the first column not yet drawn
     for (int n = 1; n <= MENU_COUNT; ++n) {
         const TitleColumns span = MENU_TITLE_COLUMNS[static_cast<std::size_t>(n - 1)];
         const bool highlighted = active && n == m.menu_index;
         const ColorRole role = highlighted ? ColorRole::Selected : base;
         std::optional<ColorRole> hot;
         if (active && m.menu_item == 0) hot = highlighted ? ColorRole::HotSelected : ColorRole::HotLetter;
+        fill_row(ed, row, undrawn, span.first - 1, base);
         put_cell(ed, ScreenPos{byte(row), byte(span.first)}, ' ', role);
         const int end = write_label(ed, ScreenPos{byte(row), byte(span.first + 1)},
                                     MENU_TITLES[static_cast<std::size_t>(n - 1)], role, hot);
         put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', role);
+        undrawn = end + 1;
     }
+    fill_row(ed, row, undrawn, VERSION_COL - 1, base);
     put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL)}, 0xB3, base);
     put_cell(ed, ScreenPos{byte(row), byte(VERSION_COL + 1)}, ' ', base);
     const int end = write_label(ed, ScreenPos{byte(row), byte(VERSION_COL + 2)}, VERSION_TEXT, base, std::nullopt);
     put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', base);
+    fill_row(ed, row, end + 1, 79, base);
     ed.platform.show_pointer();
 }
 

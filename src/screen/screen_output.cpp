@@ -4,6 +4,7 @@
 #include "screen/screen_output.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "screen/display_modes.h"
 #include "editor/editor.h"
@@ -111,7 +112,8 @@ void put_shadow_cell(Editor& ed, int row, int col) {
         return;
     }
     if (!in_text_grid(ed, row, col)) return;
-    ed.platform.text.at(row, col).attr = SHADOW_ATTR;
+    const Cell& cell = std::as_const(ed.platform.text).at(row, col);
+    if (cell.attr != SHADOW_ATTR) ed.platform.text.at(row, col).attr = SHADOW_ATTR;
 }
 
 // The rows, as first and last row, of the current window's text area.
@@ -178,8 +180,7 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role) {
     if (!in_text_grid(ed, pos.row, pos.col)) return;
     ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
     // The retrace wait of the flicker setting has nothing to wait for here.
-    ed.platform.text.at(pos.row, pos.col) = Cell{ch, role_attribute(ed, role)};
-    ed.platform.text.glyph(pos.row, pos.col) = CellGlyph{};
+    ed.platform.text.fill(pos.row, pos.col, Cell{ch, role_attribute(ed, role)}, 1);
 }
 
 namespace {
@@ -195,48 +196,35 @@ int char_cells(std::string_view name, std::size_t i, std::size_t end, NameForm f
     return utf8_char_at(name_bytes(name) + i, end - i).cells;
 }
 
-// The `n` cells from pos on, cut at the row's end: on the text grid their
-// memory, written directly; nullptr in the graphics mode (each cell drawn as
-// its glyph) or off the grid (n is then 0).
-Cell* text_run(Editor& ed, ScreenPos pos, int& n) {
+// The `n` cells from pos on, cut at the row's end: whether they are written
+// to the text grid's memory as a run; false in the graphics mode (each cell
+// drawn as its glyph) or off the grid (n is then 0).
+bool text_run(Editor& ed, ScreenPos pos, int& n) {
     n = std::max(0, std::min(n, SCREEN_COLS - pos.col));
-    if (graphics_mode(ed)) return nullptr;
+    if (graphics_mode(ed)) return false;
     if (pos.row >= ed.platform.text_rows()) n = 0;
-    return n > 0 ? &ed.platform.text.at(pos.row, pos.col) : nullptr;
+    return n > 0;
 }
 
 }  // namespace
 
 void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role) {
     int n = int(text.size());
-    Cell* cells = text_run(ed, pos, n);
-    if (!cells) {
+    if (!text_run(ed, pos, n)) {
         for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, std::uint8_t(text[i]), role);
         return;
     }
-    if (n <= 0) return;
     const std::uint8_t attr = role_attribute(ed, role);
-    CellGlyph* glyphs = &ed.platform.text.glyph(pos.row, pos.col);
-    for (int i = 0; i < n; ++i) {
-        cells[i] = Cell{std::uint8_t(text[i]), attr};
-        glyphs[i] = CellGlyph{};
-    }
+    ed.platform.text.put_run(pos.row, pos.col, n, [&](int i) { return Cell{std::uint8_t(text[std::size_t(i)]), attr}; });
     ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
 }
 
 void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role) {
-    Cell* cells = text_run(ed, pos, n);
-    if (!cells) {
+    if (!text_run(ed, pos, n)) {
         for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, ch, role);
         return;
     }
-    if (n <= 0) return;
-    const std::uint8_t attr = role_attribute(ed, role);
-    CellGlyph* glyphs = &ed.platform.text.glyph(pos.row, pos.col);
-    for (int i = 0; i < n; ++i) {
-        cells[i] = Cell{ch, attr};
-        glyphs[i] = CellGlyph{};
-    }
+    ed.platform.text.fill(pos.row, pos.col, Cell{ch, role_attribute(ed, role)}, n);
     ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
 }
 
@@ -549,8 +537,7 @@ void draw_scroll_bar(Editor& ed, int top_row, int bottom_row, int col, int thumb
         const int rows = ed.platform.text_rows();
         auto text_cell = [&](int row, std::uint8_t ch) {
             if (row < 0 || row > 0xFF || row >= rows) return;
-            ed.platform.text.at(row, col) = Cell{ch, attr};
-            ed.platform.text.glyph(row, col) = CellGlyph{};
+            ed.platform.text.fill(row, col, Cell{ch, attr}, 1);
             ed.screen.pointer_exclusion_top = std::uint16_t(row * 8);
         };
         text_cell(top_row, 0x18);

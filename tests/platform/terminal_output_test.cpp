@@ -354,6 +354,38 @@ TEST(TerminalOutput, OnlyChangedCellsAreSent) {
 // The short forms: a line feed for the row below, reverse video for two
 // colours swapped (the status line against the text), and an erase for a run
 // of blanks where the terminal fills erased cells with the current colours.
+// A row is passed over by its stamp: writing what a row already holds leaves
+// its stamp, and a copy of the memory put back (a dialog's screen restored)
+// brings back its rows with their old stamps, which the terminal must show.
+TEST(TerminalOutput, RowStampsTellChangedRows) {
+    TextMemory t = blank_screen();
+    t.fill(3, 0, Cell{'a', 0x07}, 10);
+    const std::uint64_t stamp = t.row_stamps[3];
+    t.fill(3, 0, Cell{'a', 0x07}, 10);
+    t.put_run(3, 2, 3, [](int) { return Cell{'a', 0x07}; });
+    EXPECT_EQ(t.row_stamps[3], stamp) << "the same cells again";
+    t.fill(3, 9, Cell{'b', 0x07}, 1);
+    EXPECT_NE(t.row_stamps[3], stamp);
+    t.glyph(3, 0).cp = U'\u00e9';
+    const std::uint64_t with_glyph = t.row_stamps[3];
+    t.fill(3, 0, Cell{'a', 0x07}, 1);
+    EXPECT_NE(t.row_stamps[3], with_glyph) << "a cell written over a Unicode glyph changes";
+    EXPECT_EQ(t.glyph(3, 0), CellGlyph{});
+
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TermModel term(80, 25);
+    term.play(enc.render(t, 25, 99, 0));
+    const TextMemory saved = t;
+    for (int r = 2; r < 6; ++r) t.fill(r, 0, Cell{'#', 0x70}, 40);
+    term.play(enc.render(t, 25, 99, 0));
+    expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+    t = saved;
+    term.play(enc.render(t, 25, 99, 0));
+    expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+    EXPECT_EQ(enc.render(t, 25, 99, 0), "");
+}
+
 TEST(TerminalOutput, ShortFormsForCommonChanges) {
     struct Step {
         const char* what;
@@ -925,6 +957,34 @@ TEST(TerminalOutput, EditorFramesWithSeveralKeysEach) {
         f.batch({CTRL_END, CTRL_HOME, KeyEvent{0x10, 'Q'}});
         f.start_and_run({"a.txt"});
         EXPECT_EQ(f.frames, 4);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Menus, dialogs and the help put their boxes over the text and take them
+// away again (the screen under them saved and put back whole), in a code-page
+// and in a UTF-8 document: every frame must still show the screen.
+TEST(TerminalOutput, EditorFramesThroughMenusDialogsAndHelp) {
+    using namespace test::keys;
+    const KeyEvent MENU{0x44, 0x00};  // F10
+    for (const char* text : {"one two three\r\nfour five\r\n", "café → naïve\n日本語 text\nGrüße\n"}) {
+        SCOPED_TRACE(text);
+        EditorFrames f;
+        std::string body;
+        for (int i = 0; i < 30; ++i) body += text;
+        f.write_file("a.txt", body);
+        f.batch({});
+        int batches = 1;
+        const std::vector<std::vector<KeyEvent>> script = {
+            {MENU}, {RIGHT}, {RIGHT, DOWN}, {ESC}, {ESC}, {F1}, {PGDN}, {ESC}, {CTRL_F},
+            {KeyEvent{0x1E, 'a'}}, {ESC}, {CTRL_O}, {test::keys::TAB}, {ESC}, {DOWN, KeyEvent{0x1E, 'q'}}, {MENU},
+            {ESC, ESC}, {CTRL_END}, {CTRL_HOME}};
+        for (const std::vector<KeyEvent>& ks : script) {
+            f.batch(ks);
+            ++batches;
+        }
+        f.start_and_run({"a.txt"});
+        EXPECT_EQ(f.frames, batches);
         if (HasFatalFailure()) return;
     }
 }
