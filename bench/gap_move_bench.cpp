@@ -59,7 +59,7 @@ void run(std::uint64_t mib) {
     const std::uint64_t size = mib << 20;
     TextStore s;
     const char* free_env = std::getenv("GAP_MOVE_FREE_MIB");
-    const std::uint64_t free_space = free_env ? std::strtoull(free_env, nullptr, 10) << 20 : size + (64ull << 20);
+    const std::uint64_t free_space = free_env && *free_env ? std::strtoull(free_env, nullptr, 10) << 20 : size + (64ull << 20);
     if (!s.init(size + free_space)) {
         std::fprintf(stderr, "cannot reserve %llu MiB\n", static_cast<unsigned long long>(mib));
         std::exit(1);

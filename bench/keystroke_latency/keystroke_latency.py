@@ -22,6 +22,11 @@ loading.
 
     keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30]
                          [--steps "Ctrl+End,type at end"] [--readme FILE]
+                         [--editors tandrix,dte] [--file-kind crlf|utf8-lf|both]
+
+--file-kind both runs tandrix alone on a UTF-8 LF file and on a CR LF file of
+the same size, the two sessions' keys in turns, so that the cost of UTF-8
+rows against ASCII ones is a ratio within one run.
 
 nano, vim, dte and ne are installed with apt-get when missing (as root). Each
 runs without its rc files, history and lock files, so that nothing of an
@@ -338,11 +343,15 @@ def cpu_ms(result, label):
     return statistics.median(cpu[3]) / 1e6
 
 
+# With --file-kind both: the column of tandrix on the CR LF file.
+CRLF_TWIN = "tandrix on CR LF"
+
+
 def format_table(results, sizes, names, kind="crlf"):
     labels = ["start-up"] + [label for label, _, _ in KEY_STEPS]
     lines = []
     for size in sizes:
-        what = "UTF-8 LF" if kind == "utf8-lf" else "CR LF"
+        what = {"utf8-lf": "UTF-8 LF", "both": "UTF-8 LF file (\"tandrix\") and CR LF"}.get(kind, "CR LF")
         lines.append(f"**{size} MB {what} file** (median ms per key; bytes written per key in brackets; "
                      f"start-up and Ctrl+End are one sample each; \"CPU\" rows: the editor's own CPU "
                      f"time per key, user + system, the median of the rounds' means)")
@@ -435,8 +444,9 @@ def main():
     ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
     ap.add_argument("--steps", help="only these measurements, comma-separated (\"Ctrl+End,type at end\")")
     ap.add_argument("--readme", help="write the table into this Markdown file")
-    ap.add_argument("--file-kind", choices=["crlf", "utf8-lf"], default="crlf",
-                    help="CR LF lines of ASCII, or LF lines with UTF-8 letters")
+    ap.add_argument("--file-kind", choices=["crlf", "utf8-lf", "both"], default="crlf",
+                    help="CR LF lines of ASCII, or LF lines with UTF-8 letters; both: tandrix alone, "
+                         "on a file of each kind in turns (\"tandrix\" the UTF-8 one)")
     ap.add_argument("--editors", help="only these editors, comma-separated (\"tandrix\")")
     args = ap.parse_args()
 
@@ -444,6 +454,11 @@ def main():
         sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
     wanted = set(args.editors.split(",")) if args.editors else {"tandrix", "nano", "vim", "dte", "ne"}
     names = ["tandrix"] + [n for n in ("nano", "vim", "dte", "ne") if n in wanted and ensure_installed(n)]
+    both = args.file_kind == "both"
+    if both:
+        # The same binary on the UTF-8 LF file and on the CR LF file, their
+        # keys in turns, so that the ratio between them comes from one run.
+        names = ["tandrix", CRLF_TWIN]
     os.makedirs(args.workdir, exist_ok=True)
     home = os.path.join(args.workdir, "home")
     os.makedirs(os.path.join(home, "config"), exist_ok=True)
@@ -451,9 +466,12 @@ def main():
     table_editors, env = editors(os.path.abspath(args.tandrix), home)
     results = {}
     for size in sizes:
-        suffix = "" if args.file_kind == "crlf" else "-" + args.file_kind
-        path = os.path.join(args.workdir, f"text{size}mb{suffix}.txt")
-        make_text_file(path, size * 1_000_000, args.file_kind)
+        paths = {}
+        for kind in (("crlf", "utf8-lf") if both else (args.file_kind,)):
+            suffix = "" if kind == "crlf" else "-" + kind
+            paths[kind] = os.path.join(args.workdir, f"text{size}mb{suffix}.txt")
+            make_text_file(paths[kind], size * 1_000_000, kind)
+        path = paths["utf8-lf" if both else args.file_kind]
         sessions, by_name = {}, {}
         try:
             for name, argv, marker, setup in table_editors:
@@ -461,6 +479,10 @@ def main():
                     continue
                 print(f"{size} MB: starting {name} ...", file=sys.stderr, flush=True)
                 sessions[name], by_name[name] = start(argv(path), marker(path), setup, env, args.workdir)
+                if both and name == "tandrix":
+                    crlf = paths["crlf"]
+                    sessions[CRLF_TWIN], by_name[CRLF_TWIN] = start(argv(crlf), marker(crlf), setup, env,
+                                                                    args.workdir)
             print(f"{size} MB: keys in turns ...", file=sys.stderr, flush=True)
             steps = set(args.steps.split(",")) if args.steps else {label for label, _, _ in KEY_STEPS}
             measure_in_turns(sessions, by_name, args.rounds, args.keys, steps)

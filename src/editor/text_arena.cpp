@@ -24,6 +24,11 @@ constexpr std::uint64_t MOVE_CHUNK = 2ull << 20;
 constexpr std::uint64_t LARGE_PAGE = 2ull << 20;
 
 
+// A move over its own old place by at least this distance, of at least this
+// much, moves whole pages instead of copying them (a shorter one copies
+// little into fresh memory anyway).
+constexpr std::uint64_t PAGE_MOVE_MIN = 16ull << 20;
+
 // The support data must leave at least this much free text after both end markers.
 constexpr std::uint64_t SUPPORT_MIN_FREE = PARAGRAPH;
 
@@ -120,7 +125,15 @@ void TextArena::move_gap(TextPos p) {
         return a >= base_offset ? a - base_offset : 0;
     };
     const TextPos new_gap_end = p + gap_len_;
-    if (p < gap_pos_) {
+    // A move longer than the gap lands partly on its own old place: there the
+    // pages move, so that the old gap's pages are not all filled at once.
+    const std::uint64_t moved = p < gap_pos_ ? gap_pos_ - p : p - gap_pos_;
+    if (p != gap_pos_ && moved > gap_len_ &&
+        move_overlapping_by_pages(p < gap_pos_ ? p : gap_pos_ + gap_len_, p < gap_pos_ ? p + gap_len_ : gap_pos_,
+                                  moved)) {
+        if (p < gap_pos_) gap_above_ += moved;
+        else gap_above_ -= moved;
+    } else if (p < gap_pos_) {
         // The bytes [p, gap_pos) go above the gap, the highest first. A large
         // move goes in chunks, and each chunk's old place that ends up in the
         // new gap goes back to the system at once, so the memory in use grows
@@ -149,6 +162,53 @@ void TextArena::move_gap(TextPos p) {
     // A large move leaves its old place as gap: those pages go back to the
     // system, or the first edit far from the gap would double the memory used.
     if (p != old_pos && (p > old_pos ? p - old_pos : old_pos - p) >= RELEASE_THRESHOLD) release_pages_above(0);
+}
+
+bool TextArena::move_overlapping_by_pages(std::uint64_t from, std::uint64_t to, std::uint64_t n) {
+    const bool down = to < from;
+    const std::uint64_t distance = down ? from - to : to - from;
+    if (!pages_move_ || distance < PAGE_MOVE_MIN || n < PAGE_MOVE_MIN || distance >= n) return false;
+    // Pages keep the place of each byte within them: the distance must be
+    // whole pages. The bytes go the odd part of a page first, a short way
+    // over pages that are all in use already.
+    const std::uint64_t odd = distance % page_size_;
+    const std::uint64_t step = distance - odd;
+    const std::uint64_t first = down ? from - odd : from + odd;
+    // The whole pages of the block, and what lies beside them in part pages.
+    const std::uint64_t lo = (first + page_size_ - 1) / page_size_ * page_size_;
+    const std::uint64_t hi = (first + n) / page_size_ * page_size_;
+    if (hi <= lo || hi - lo < PAGE_MOVE_MIN) return false;
+    const std::uint64_t chunk = std::min(step, hi - lo) / page_size_ * page_size_;
+    if (odd) std::memmove(base_ + first, base_ + from, n);
+    // Where the block's part pages go: the end that moves towards the other
+    // pages' new place goes before them (their move would take its old
+    // page), the other end after them (its new page is one they leave).
+    const std::uint64_t head = lo - first, tail = first + n - hi;
+    if (down) std::memmove(base_ + first - step, base_ + first, head);
+    else std::memmove(base_ + hi + step, base_ + hi, tail);
+    // The pages, in chunks no longer than the distance (a chunk and its new
+    // place never overlap), from the end that leads.
+    std::uint64_t done = 0;
+    bool moved_pages = true;
+    while (done < hi - lo) {
+        const std::uint64_t len = std::min(chunk, hi - lo - done);
+        const std::uint64_t at = down ? lo + done : hi - done - len;
+        if (moved_pages) moved_pages = move_pages(base_ + at, len, down ? base_ + at - step : base_ + at + step);
+        if (!moved_pages) {
+            // The system cannot (or no longer can) move them: the rest is
+            // copied as a whole (memmove takes the overlap; the pages moved
+            // so far left their old place reading as zero, still mapped), and
+            // later moves copy from the start.
+            pages_move_ = false;
+            if (down) std::memmove(base_ + lo + done - step, base_ + lo + done, hi - lo - done);
+            else std::memmove(base_ + lo + step, base_ + lo, hi - lo - done);
+            break;
+        }
+        done += len;
+    }
+    if (down) std::memmove(base_ + hi - step, base_ + hi, tail);
+    else std::memmove(base_ + first + step, base_ + first, head);
+    return true;
 }
 
 void TextArena::release_whole_pages(std::uint64_t first, std::uint64_t end) {

@@ -139,10 +139,17 @@ private:
     // Gives back the whole pages of physical [first, end), which hold nothing
     // (a stretch under a megabyte is left alone).
     void release_whole_pages(std::uint64_t first, std::uint64_t end);
+    // Moves the n bytes at physical offset `from` to `to`, less than n away
+    // (the move overlaps its old place), their whole pages by moving the
+    // pages rather than copying them into fresh memory: the memory in use
+    // does not grow by the distance. False (nothing moved) where the move is
+    // too short for that or the system cannot move pages.
+    bool move_overlapping_by_pages(std::uint64_t from, std::uint64_t to, std::uint64_t n);
 
     std::uint8_t* base_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t page_size_ = 4096;
+    bool pages_move_ = true;  // the system has not refused to move pages
     TextPos gap_pos_ = 0;
     std::uint64_t gap_len_ = 0;
     std::uint64_t gap_above_ = 0;

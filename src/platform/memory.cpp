@@ -26,6 +26,16 @@ void release_pages(std::uint8_t* first, std::uint64_t size) {
     if (first && size) ::madvise(first, size, MADV_DONTNEED);
 }
 
+bool move_pages(std::uint8_t* from, std::uint64_t size, std::uint8_t* to) {
+#ifdef MREMAP_DONTUNMAP
+    void* p = ::mremap(from, size, size, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to);
+    return p != MAP_FAILED;
+#else
+    (void)from, (void)size, (void)to;
+    return false;
+#endif
+}
+
 std::uint64_t memory_page_size() {
     const long page = ::sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<std::uint64_t>(page) : 4096;

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -469,6 +470,55 @@ TEST_F(TextStoreTest, AFarMoveOfTheGapGivesItsPagesBack) {
     const std::size_t large_page_pages = std::size_t((2u << 20) / page);
     EXPECT_LE(in_memory, 2 * large_page_pages) << "of " << resident.size() << " pages where the text was";
     expect_sound();
+}
+
+// A far edit in a text larger than the free space beside it: the text lands
+// partly on its own old place, and its whole pages move instead of being
+// copied into the free space's fresh pages. Every byte must come out where it
+// belongs, for distances that are not whole pages, in both directions, and
+// the free space after the move must hold no memory.
+TEST_F(TextStoreTest, AFarMoveLargerThanTheFreeSpaceKeepsEveryByte) {
+    const std::uint64_t size = 48ull << 20;
+    start(size + (20ull << 20) + 12345);
+    std::span<std::uint8_t> dest = store.begin_load_at_top(LoadMode::Open, size);
+    std::string text(size, ' ');
+    for (std::uint64_t i = 0; i < size; ++i)
+        text[i] = i % 61 == 60 ? '\n' : char('a' + (i * 7 + i / 4096) % 26);
+    std::copy(text.begin(), text.end(), dest.begin());
+    store.finish_load_at_top(LoadMode::Open, size);
+    // (The first byte that differs, not 48 MiB of text, when one does.)
+    auto first_difference = [&] {
+        const std::string now = store.text_of(1);
+        const auto m = std::mismatch(now.begin(), now.end(), text.begin(), text.end());
+        return now.size() == text.size() && m.first == now.end() ? std::string("none")
+                                                                 : std::to_string(m.first - now.begin());
+    };
+    ASSERT_EQ(first_difference(), "none");
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    auto resident_in_gap = [&] {
+        const std::span<std::uint8_t> gap = store.arena.gap_span();
+        const std::uintptr_t first = (std::uintptr_t(gap.data()) + page - 1) / page * page;
+        const std::uintptr_t last = (std::uintptr_t(gap.data()) + gap.size()) / page * page;
+        std::vector<unsigned char> resident((last - first) / page);
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(first), last - first, resident.data()), 0);
+        std::size_t n = 0;
+        for (unsigned char r : resident) n += r & 1;
+        return n;
+    };
+    const std::size_t large_page_pages = std::size_t((2u << 20) / page);
+    // The end, the start, a third of the way in, the end again: each edit
+    // moves more than the free space, and takes a byte of it (the distance
+    // is never a whole number of pages twice alike).
+    const std::uint64_t places[] = {size, 0, size / 3 + 7, size + 3};
+    for (std::uint64_t at : places) {
+        SCOPED_TRACE(at);
+        store.doc().cursor = store.doc().text_start + at;
+        ASSERT_TRUE(store.insert_byte('#'));
+        text.insert(at, 1, '#');
+        ASSERT_EQ(first_difference(), "none");
+        EXPECT_LE(resident_in_gap(), 2 * large_page_pages) << "pages held by the free space";
+        expect_sound();
+    }
 }
 
 TEST_F(TextStoreTest, RawMovesWorkAcrossTheGap) {
