@@ -104,6 +104,9 @@ std::string size_free_field(std::uint64_t size, std::uint64_t free) {
     auto cells = [&](std::uint64_t n, int unit) { return digits(n >> (10 * unit)) + (unit > 0 ? 1 : 0); };
     for (int size_unit = 0; size_unit <= 3; ++size_unit) {
         for (int free_unit = 0; free_unit <= 3; ++free_unit) {
+            // A unit that shows free room as none ("Free:0G" for 300 MB) is
+            // not taken while Size can still go to a larger unit instead.
+            if (free_unit > 0 && free > 0 && (free >> (10 * free_unit)) == 0 && size_unit < 3) break;
             const int length = 6 + cells(size, size_unit) + 6 + cells(free, free_unit);
             if (length <= SIZE_FIELD_CELLS || (size_unit == 3 && free_unit == 3)) {
                 std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);

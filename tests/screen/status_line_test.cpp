@@ -12,7 +12,7 @@ namespace {
 
 using test::WindowFixture;
 
-TEST(SizeFreeField, ExactWhenBothFitElseTheSmallestUnitThatFits) {
+TEST(SizeFreeField, ExactWhenBothFitElseTheSmallestUnitThatFitsAndNeverNoneForSomeFree) {
     struct Case {
         std::uint64_t size, free;
         std::string text;
@@ -30,6 +30,9 @@ TEST(SizeFreeField, ExactWhenBothFitElseTheSmallestUnitThatFits) {
         {123456789, 90000000, " Size:123456789 Free:85M"},
         {123456789012, 5000000000000, " Size:117737M Free:4656G"},
         {12345678901234, 5000000000000000, " Size:11497G Free:4656612G"},  // cut at the field's end
+        // A 1 GB file with 300 MB free: Free in G would read 0G, so Size goes to K first.
+        {1000000000, 314572800, " Size:976562K Free:300M"},
+        {1000000000, 1000, " Size:976562K Free:1000"},  // not "Free:0K"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
