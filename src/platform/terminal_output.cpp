@@ -762,10 +762,16 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         // without a look where the row has not been written since it was sent.
         const bool stale_row = full || stale_rows[std::size_t(r)];
         if (!stale_row && sent_unchanged(text, r)) continue;
-        const bool glyphs_same = glyph_rows_equal(r);
+        // A row the terminal shows without Unicode glyphs (all a code-page
+        // document's) is the same in its glyphs when the text's row has none
+        // either: that reads only the text's code points, not both tables.
+        const bool shown_unicode = shown_unicode_[std::size_t(r)];
+        const bool text_has_glyphs = shown_unicode ? false : !all_code_page(text, r);
+        const bool glyphs_same = shown_unicode ? glyph_rows_equal(r) : !text_has_glyphs;
         if (!stale_row && glyphs_same && rows_equal(text, r, shown_, r)) continue;
         // (Where the glyphs are the terminal's, so is whether they hold any.)
-        const bool text_unicode = glyphs_same ? shown_unicode_[std::size_t(r)] : !all_code_page(text, r);
+        const bool text_unicode =
+            shown_unicode ? (glyphs_same || !all_code_page(text, r)) : text_has_glyphs;
         touched[std::size_t(r)] = true;
         const bool unicode = text_unicode || shown_unicode_[std::size_t(r)];
         text_unicode_rows[std::size_t(r)] = text_unicode;
@@ -1050,7 +1056,9 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     for (int r = 0; r < rows; ++r) {
         if (!touched[std::size_t(r)]) continue;
         std::memcpy(&shown_.at(r, 0), &text.at(r, 0), SCREEN_COLS * sizeof(Cell));
-        std::memcpy(static_cast<void*>(&shown_.glyph(r, 0)), &text.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph));
+        // (Rows without Unicode glyphs on either side hold none to copy.)
+        if (text_unicode_rows[std::size_t(r)] || shown_unicode_[std::size_t(r)])
+            std::memcpy(static_cast<void*>(&shown_.glyph(r, 0)), &text.glyph(r, 0), SCREEN_COLS * sizeof(CellGlyph));
         shown_unicode_[std::size_t(r)] = text_unicode_rows[std::size_t(r)];
     }
     // The terminal now shows every row as it is.
