@@ -61,7 +61,7 @@ int save_only(const std::string& path, int runs) {
     }
     ed.text.set_up_documents(dir_part(path), 3);
     ed.text.reset_document();
-    if (read_into_document(ed, path, LoadMode::Open) != 0) {
+    if (read_into_document(ed, path, LoadMode::Open, size) != 0) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         return 1;
     }
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
     auto t0 = std::chrono::steady_clock::now();
     ed.text.reset_document();
-    bool ok = read_into_document(ed, big, LoadMode::Open) == 0 && ed.doc().text_end - ed.doc().text_start == BIG;
+    bool ok = read_into_document(ed, big, LoadMode::Open, BIG) == 0 && ed.doc().text_end - ed.doc().text_start == BIG;
     all &= report("Open", seconds_since(t0), ok);
 
     t0 = std::chrono::steady_clock::now();
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
     ed.doc().cursor = ed.doc().text_start + BIG / 2;
     t0 = std::chrono::steady_clock::now();
-    ok = read_into_document(ed, big, LoadMode::Merge) == 0 && ed.doc().text_end - ed.doc().text_start == 2 * BIG;
+    ok = read_into_document(ed, big, LoadMode::Merge, BIG) == 0 && ed.doc().text_end - ed.doc().text_start == 2 * BIG;
     all &= report("Merge", seconds_since(t0), ok);
 
     std::error_code ec;

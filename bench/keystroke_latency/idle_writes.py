@@ -29,20 +29,11 @@ def wakeups(pid):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
-    ap.add_argument("--size", type=int, default=10, help="file size in MB (10^6 bytes)")
+    kl.add_one_file_arguments(ap)
     ap.add_argument("--seconds", type=float, default=10.0)
-    ap.add_argument("--workdir", default=os.path.join(kl.tempfile.gettempdir(), "tandrix-keystroke-bench"))
     args = ap.parse_args()
-    if not os.access(args.tandrix, os.X_OK):
-        sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
-    home = os.path.join(args.workdir, "home")
-    os.makedirs(os.path.join(home, "config"), exist_ok=True)
-    path = os.path.join(args.workdir, f"text{args.size}mb.txt")
-    kl.make_text_file(path, args.size * 1_000_000)
-    table, env = kl.editors(os.path.abspath(args.tandrix), home)
+    path, table, env = kl.one_file_editors(args)
     print("| editor | CPU, ms a second | bytes written a second | wake-ups a second |")
     print("|---|---|---|---|")
     for name, argv, marker, setup in table:

@@ -17,7 +17,6 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -47,25 +46,16 @@ def top_entries(data, count):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
-    ap.add_argument("--size", type=int, default=10, help="file size in MB (10^6 bytes)")
+    kl.add_one_file_arguments(ap)
     ap.add_argument("--key", choices=sorted(KEYS), default="typed")
     ap.add_argument("--presses", type=int, default=2000)
     ap.add_argument("--gap", type=float, default=0.002, help="seconds between presses")
     ap.add_argument("--top", type=int, default=12)
-    ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
     args = ap.parse_args()
-    if not os.access(args.tandrix, os.X_OK):
-        sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
     if not kl.ensure_installed("perf", "linux-perf"):
         sys.exit("perf is not installed (Debian package linux-perf)")
-    home = os.path.join(args.workdir, "home")
-    os.makedirs(os.path.join(home, "config"), exist_ok=True)
-    path = os.path.join(args.workdir, f"text{args.size}mb.txt")
-    kl.make_text_file(path, args.size * 1_000_000)
-    table, env = kl.editors(os.path.abspath(args.tandrix), home)
+    path, table, env = kl.one_file_editors(args)
     name, argv, marker, setup = table[0]
     s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
     data = os.path.join(args.workdir, f"perf-{args.key}.data")

@@ -262,6 +262,27 @@ def editors(tandrix, home):
     ], env
 
 
+def add_one_file_arguments(ap):
+    """The arguments of a tool that runs the editors on one text file."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
+    ap.add_argument("--size", type=int, default=10, help="file size in MB (10^6 bytes)")
+    ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
+
+
+def one_file_editors(args):
+    """For such a tool: the text file of --size MB, made if missing, and the
+    editor table; (path, table, env). Exits when there is no editor binary."""
+    if not os.access(args.tandrix, os.X_OK):
+        sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
+    home = os.path.join(args.workdir, "home")
+    os.makedirs(os.path.join(home, "config"), exist_ok=True)
+    path = os.path.join(args.workdir, f"text{args.size}mb.txt")
+    make_text_file(path, args.size * 1_000_000)
+    table, env = editors(os.path.abspath(args.tandrix), home)
+    return path, table, env
+
+
 def start(argv, marker, setup, env, cwd):
     """Starts an editor; returns its session and its start-up figures."""
     s = Session(argv, env, cwd)

@@ -127,13 +127,15 @@ void TextArena::move_gap(TextPos p) {
     const TextPos new_gap_end = p + gap_len_;
     // A move longer than the gap lands partly on its own old place: there the
     // pages move, so that the old gap's pages are not all filled at once.
-    const std::uint64_t moved = p < gap_pos_ ? gap_pos_ - p : p - gap_pos_;
-    if (p != gap_pos_ && moved > gap_len_ &&
-        move_overlapping_by_pages(p < gap_pos_ ? p : gap_pos_ + gap_len_, p < gap_pos_ ? p + gap_len_ : gap_pos_,
-                                  moved)) {
-        if (p < gap_pos_) gap_above_ += moved;
+    // (Going up, the bytes [p, gap_pos) rise by the gap; going down, the
+    // first bytes above the gap come down by it.)
+    const bool up = p < gap_pos_;
+    const std::uint64_t moved = up ? gap_pos_ - p : p - gap_pos_;
+    if (moved > gap_len_ &&
+        move_overlapping_by_pages(up ? p : gap_pos_ + gap_len_, up ? p + gap_len_ : gap_pos_, moved)) {
+        if (up) gap_above_ += moved;
         else gap_above_ -= moved;
-    } else if (p < gap_pos_) {
+    } else if (up) {
         // The bytes [p, gap_pos) go above the gap, the highest first. A large
         // move goes in chunks, and each chunk's old place that ends up in the
         // new gap goes back to the system at once, so the memory in use grows

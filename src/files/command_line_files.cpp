@@ -50,7 +50,7 @@ bool load_command_line_file(Editor& ed, const std::string& name) {
         return false;
     } else {
         MessageValue v = fits_in_arena(ed, probe.info.size, DialogMode::Open) ? 0 : MSG_NOT_ENOUGH_MEMORY_FOR_FILE;
-        if (v == 0) v = read_into_document(ed, path, LoadMode::Open);
+        if (v == 0) v = read_into_document(ed, path, LoadMode::Open, probe.info.size);
         if (v != 0) {
             dos_error_notice(ed, v);
             return false;

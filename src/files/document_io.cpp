@@ -57,7 +57,7 @@ bool fits_in_arena(Editor& ed, std::uint64_t size, DialogMode mode) {
     return true;
 }
 
-MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mode) {
+MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mode, std::uint64_t size) {
     TextStore& text = ed.text;
     // Open reuses the emptied document's end marker, so a file as large as the
     // free space fits; Merge keeps one byte back for an end marker of its own.
@@ -66,9 +66,8 @@ MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mo
     // A file whose size is known goes to the top of the free space, so that the
     // first edit at the cursor moves none of it. A file that changed its size
     // since it was measured is read again the plain way below.
-    const ProbeResult probe = probe_name(ed, path);
-    if (probe.found() && probe.info.size > 0 && probe.info.size <= room) {
-        const std::span<std::uint8_t> top = text.begin_load_at_top(mode, probe.info.size);
+    if (size > 0 && size <= room) {
+        const std::span<std::uint8_t> top = text.begin_load_at_top(mode, size);
         const ReadResult r = read_file_into(ed.platform.files(), path, top);
         if (!r.error.failed() && !r.overflow && r.got == top.size()) {
             text.finish_load_at_top(mode, r.got);

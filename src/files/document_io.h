@@ -35,9 +35,10 @@ bool fits_in_arena(Editor& ed, std::uint64_t size, DialogMode mode);
 
 // Reads a file into the current document through the arena's gap procedure:
 // Open into the document that the caller has just emptied, Merge at the cursor.
-// 0, or the message value of the failure (0x101 when the file no longer fits);
-// on failure the text is as it was before the call.
-MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mode);
+// `size` is the file's size as the caller has just measured it. 0, or the
+// message value of the failure (0x101 when the file no longer fits); on
+// failure the text is as it was before the call.
+MessageValue read_into_document(Editor& ed, const std::string& path, LoadMode mode, std::uint64_t size);
 
 // Writes the current document's text (followed by 0x1A unless omit_eof_marker)
 // as `path`, asking Retry/Cancel in a box on failure; Retry probes the name

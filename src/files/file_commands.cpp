@@ -69,7 +69,7 @@ bool load_chosen_file(Editor& ed, DialogMode mode, DialogResult result) {
         if (!fits_in_arena(ed, probe.info.size, mode))
             failure = MSG_NOT_ENOUGH_MEMORY_FOR_FILE;
         else
-            failure = read_into_document(ed, path, load_mode);
+            failure = read_into_document(ed, path, load_mode, probe.info.size);
     } else if (!probe.missing()) {
         failure = message_for(ed, probe.error);
     } else if (!open) {

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t PIECE = std::size_t{1} << 20;
 
 std::size_t write_piece_of(const SaveOptions& options) {
-    return std::clamp<std::size_t>(options.write_piece, 1, MAX_WRITE_PIECE);
+    return std::max<std::size_t>(options.write_piece, 1);
 }
 
 std::uint64_t round_up(std::uint64_t n, std::uint64_t unit) {

@@ -72,11 +72,6 @@ std::uint64_t total_size(const ByteRanges& ranges);
 FileError check_disk_space(FileServices& fs, const std::string& dir, std::uint64_t size,
                            std::uint64_t credit);
 
-// The most bytes a save hands to one write call: each run of the text goes out
-// whole in one call up to this size (and the platform's write goes on after a
-// partial write), so a save costs a few calls however large the text.
-constexpr std::size_t MAX_WRITE_PIECE = std::size_t{1} << 30;
-
 struct SaveOptions {
     // Mode bits of a file that does not exist yet; 0 = the usual (0666 less umask).
     std::uint32_t new_file_mode = 0;
@@ -90,9 +85,11 @@ struct SaveOptions {
     // (the support directory; memory when there is none).
     std::uint64_t memory_backup_limit = std::uint64_t{16} << 20;
     std::string backup_dir;
-    // The largest piece of a run given to one write call (from 1 byte up to
-    // MAX_WRITE_PIECE); tests make it small to fail a save between pieces.
-    std::size_t write_piece = MAX_WRITE_PIECE;
+    // The largest piece of a run handed to the platform's write at once (at
+    // least 1 byte). By default each run of the text goes whole, so a save
+    // costs a few calls however large the text (the platform splits what one
+    // system call cannot take); tests make it small to fail a save between pieces.
+    std::size_t write_piece = SIZE_MAX;
 };
 
 // The support directory and any missing directory above it, each with mode

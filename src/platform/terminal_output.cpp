@@ -766,14 +766,12 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         // document's) is the same in its glyphs when the text's row has none
         // either: that reads only the text's code points, not both tables.
         const bool shown_unicode = shown_unicode_[std::size_t(r)];
-        const bool text_has_glyphs = shown_unicode ? false : !all_code_page(text, r);
-        const bool glyphs_same = shown_unicode ? glyph_rows_equal(r) : !text_has_glyphs;
+        const bool glyphs_same = shown_unicode ? glyph_rows_equal(r) : all_code_page(text, r);
         if (!stale_row && glyphs_same && rows_equal(text, r, shown_, r)) continue;
         // (Where the glyphs are the terminal's, so is whether they hold any.)
-        const bool text_unicode =
-            shown_unicode ? (glyphs_same || !all_code_page(text, r)) : text_has_glyphs;
+        const bool text_unicode = glyphs_same ? shown_unicode : !shown_unicode || !all_code_page(text, r);
         touched[std::size_t(r)] = true;
-        const bool unicode = text_unicode || shown_unicode_[std::size_t(r)];
+        const bool unicode = text_unicode || shown_unicode;
         text_unicode_rows[std::size_t(r)] = text_unicode;
         std::array<bool, SCREEN_COLS> stale{};
         if (stale_rows[std::size_t(r)]) stale.fill(true);

@@ -59,7 +59,7 @@ bool save_with_line_breaks(Editor& ed, const std::string& path) {
     reset_window_to_text_start(ed);
     ed.window.cursor_cell = ScreenPos{1, 0};
     ed.window.wanted_column = 0;
-    if (const MessageValue v = read_into_document(ed, path, LoadMode::Open)) {
+    if (const MessageValue v = read_into_document(ed, path, LoadMode::Open, probe.info.size)) {
         // The file holds the text; the document is left empty and untitled.
         dos_error_notice(ed, v);
         request_status_refresh(ed);

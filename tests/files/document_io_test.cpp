@@ -267,9 +267,9 @@ TEST_F(DocumentFilesTest, OpenFitsExactlyTheFreeSpace) {
     EXPECT_TRUE(fits_in_arena(ed, ed.text.free_bytes() - 1, DialogMode::Merge));
 
     ed.text.reset_document();
-    EXPECT_EQ(read_into_document(ed, path("over.txt"), LoadMode::Open), MSG_NOT_ENOUGH_MEMORY_FOR_FILE);
+    EXPECT_EQ(read_into(path("over.txt"), LoadMode::Open), MSG_NOT_ENOUGH_MEMORY_FOR_FILE);
     EXPECT_EQ(text(), "");
-    EXPECT_EQ(read_into_document(ed, path("exact.txt"), LoadMode::Open), 0);
+    EXPECT_EQ(read_into(path("exact.txt"), LoadMode::Open), 0);
     EXPECT_EQ(text(), exact);
     EXPECT_EQ(ed.text.free_bytes(), 0u);
     EXPECT_EQ(ed.text.check_invariants(), "");
@@ -280,10 +280,10 @@ TEST_F(DocumentFilesTest, FailedReadLeavesTheTextAsItWas) {
     load("f.txt");
     ed.doc().cursor = ed.doc().text_start + 2;
     p.files().inject_fault(FileOp::Read, EIO);
-    EXPECT_EQ(read_into_document(ed, path("f.txt"), LoadMode::Merge), MSG_CRITICAL);
+    EXPECT_EQ(read_into(path("f.txt"), LoadMode::Merge), MSG_CRITICAL);
     EXPECT_EQ(error_message_text(ed, MSG_CRITICAL), "Disk read error.");
     EXPECT_EQ(text(), "merged");
-    EXPECT_EQ(read_into_document(ed, path("f.txt"), LoadMode::Merge), 0);
+    EXPECT_EQ(read_into(path("f.txt"), LoadMode::Merge), 0);
     EXPECT_EQ(text(), "memergedrged");
     EXPECT_TRUE(ed.doc().modified);
 }
@@ -356,7 +356,7 @@ TEST_F(DocumentFilesTest, CommandLineLoadsBothFilesFromTheStartDirectory) {
     // Loading into file 1 again moves file 2 along, end marker and all.
     write("longer.txt", std::string(5000, 'L'));
     ed.text.reset_document();
-    ASSERT_EQ(read_into_document(ed, path("longer.txt"), LoadMode::Open), 0);
+    ASSERT_EQ(read_into(path("longer.txt"), LoadMode::Open), 0);
     EXPECT_EQ(ed.text.text_of(1), std::string(5000, 'L'));
     EXPECT_EQ(ed.text.text_of(2), "second");
     EXPECT_EQ(ed.text.check_invariants(), "");

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "files/document_io.h"
 #include "files/file_commands.h"
 #include "platform/headless_platform.h"
 #include "screen/screen_output.h"
@@ -49,6 +50,10 @@ protected:
 
     // Loads a name into file 1 as the command line does.
     void load(const std::string& name) { load_command_line_files(ed, {name}); }
+    // Reads a file into the current document, its size measured first as the callers do.
+    MessageValue read_into(const std::string& file, LoadMode mode) {
+        return read_into_document(ed, file, mode, std::filesystem::file_size(file));
+    }
     std::string text() { return ed.text.text_of(ed.text.current_doc); }
     // Saves as a document saved before is saved (no dialog).
     bool save() {
