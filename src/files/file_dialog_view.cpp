@@ -115,7 +115,7 @@ void draw_item(Editor& ed, int which, int index, bool marked) {
     ed.platform.hide_pointer();
     const int used = put_name_text(ed, ScreenPos{u8(row), u8(left)}, list_row_text(entry, width),
                                    name_form(entry.name), width, role);
-    for (int col = left + used; col <= right; ++col) put_cell(ed, ScreenPos{u8(row), u8(col)}, ' ', role);
+    put_cell_n(ed, ScreenPos{u8(row), u8(left + used)}, ' ', width - used, role);
     ed.platform.show_pointer();
 }
 

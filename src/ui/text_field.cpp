@@ -210,8 +210,7 @@ void draw_field(Editor& ed, std::string_view text) {
     ed.platform.hide_pointer();
     const std::size_t from = std::min(f.field_scroll, text.size());
     const int used = put_name_text(ed, f.pos, text.substr(from), form, width, ColorRole::Selected, ControlShow::Caret);
-    for (int col = f.pos.col + used; col <= right; ++col)
-        put_cell(ed, ScreenPos{row, static_cast<std::uint8_t>(col)}, ' ', ColorRole::Selected);
+    put_cell_n(ed, ScreenPos{row, static_cast<std::uint8_t>(f.pos.col + used)}, ' ', width - used, ColorRole::Selected);
     ed.platform.show_pointer();
     int cursor_col = f.pos.col + field_cells(text, from, f.cursor, form);
     if (cursor_col > right) cursor_col = right;
