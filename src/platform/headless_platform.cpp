@@ -95,7 +95,7 @@ void HeadlessPlatform::pump_input() {
     if (++looks_ > stall_limit_) throw InputStalled();
 }
 
-void HeadlessPlatform::take_step() {
+void HeadlessPlatform::take_step(std::uint32_t max_ticks) {
     looks_ = 0;
     if (script_pos_ >= script_.size()) throw ScriptEnded();
     Step& s = script_[script_pos_];
@@ -106,8 +106,10 @@ void HeadlessPlatform::take_step() {
         return;
     }
     if (s.ticks > 0) {
-        ++clock_;
-        if (--s.ticks == 0) ++script_pos_;
+        const int n = max_ticks > std::uint32_t(s.ticks) ? s.ticks : int(max_ticks == 0 ? 1 : max_ticks);
+        clock_ += std::uint32_t(n);
+        s.ticks -= n;
+        if (s.ticks == 0) ++script_pos_;
         return;
     }
     for (InputEvent& e : s.events) queue_.push_back(std::move(e));
@@ -123,6 +125,17 @@ void HeadlessPlatform::wait_event_or_tick() {
     }
     present();
     take_step();
+}
+
+void HeadlessPlatform::wait_event_until_tick(std::uint32_t tick) {
+    if (!queue_.empty()) {
+        ++clock_;
+        return;
+    }
+    present();
+    // A tick already reached (or one far behind, after the count wrapped) is a one-tick wait.
+    const std::uint32_t ahead = tick - clock_;
+    take_step(ahead == 0 || ahead > 0x7FFFFFFFu ? 1 : ahead);
 }
 
 void HeadlessPlatform::wait_for_input() {

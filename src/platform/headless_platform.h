@@ -52,8 +52,9 @@ public:
     void alt_key(KeyEvent k);
     void paste(std::string text);
     void mouse_at(int x, int y, bool left_down);
-    // Lets the clock run `n` ticks (one tick per wait of the editor). The clock
-    // also moves one tick whenever the editor waits with input already queued.
+    // Lets the clock run `n` ticks: one tick per wait of the editor, or up to
+    // the tick a wait until a tick names. The clock also moves one tick
+    // whenever the editor waits with input already queued.
     void advance(int n);
     // Runs `fn` when the editor next waits (after all earlier steps were used).
     void check(std::function<void()> fn);
@@ -93,6 +94,7 @@ public:
     std::function<void()> on_present;
     std::uint32_t ticks() override { return clock_; }
     void wait_event_or_tick() override;
+    void wait_event_until_tick(std::uint32_t tick) override;
     void sound_beep() override { ++beeps_; }
     KeyboardAbilities keyboard_abilities() const override { return keyboard_; }
     bool mouse_present() const override { return mouse_present_; }
@@ -116,9 +118,10 @@ private:
         std::function<void()> check;
         bool counted = true;  // a check, not an act
     };
-    // Takes the next script step: queues its events, moves the clock one tick,
-    // or runs its check. Throws ScriptEnded when nothing is left.
-    void take_step();
+    // Takes the next script step: queues its events, moves the clock up to
+    // `max_ticks` ticks (at least one), or runs its check. Throws ScriptEnded
+    // when nothing is left.
+    void take_step(std::uint32_t max_ticks = 1);
 
     std::vector<Step> script_;
     std::size_t script_pos_ = 0;

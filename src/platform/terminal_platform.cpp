@@ -114,9 +114,15 @@ AdapterClass adapter_for_terminal(int rows, bool monochrome) {
 }
 
 // One tick is 65536 / 1193182 s (the PC timer's divider over its clock).
+// ns * 1193182 / (65536 * 10^9) is ns * 596591 / (5^9 * 2^24): the 5^9 is
+// divided out first, so that no product needs more than 64 bits (the clock
+// is read several times a key; a 128-bit division is a library call).
 std::uint32_t ticks_in_ns(std::int64_t ns) {
     if (ns <= 0) return 0;
-    return std::uint32_t(static_cast<unsigned __int128>(ns) * 1193182u / (65536ull * 1000000000ull));
+    constexpr std::uint64_t FIVES = 1953125;  // 5^9
+    constexpr std::uint64_t NUM = 596591;     // 1193182 / 2
+    const std::uint64_t n = std::uint64_t(ns);
+    return std::uint32_t((n / FIVES * NUM + n % FIVES * NUM / FIVES) >> 24);
 }
 
 std::int64_t tick_start_ns(std::uint64_t tick) {
@@ -327,9 +333,12 @@ private:
     }
     void read_size();
     // Presents, then waits for an event or the start of the tick `ahead`
-    // ticks after the current one.
-    void wait_event_or_ticks(std::uint32_t ahead);
-    void decode(std::string_view bytes);
+    // ticks after the one at `now` (the monotonic clock).
+    void wait_event_or_ticks(std::uint32_t ahead, std::int64_t now);
+    // pump_input with the clock already read: one look at the clock serves
+    // the look and the decoder's deadlines.
+    void pump_input_at(std::int64_t now);
+    void decode(std::string_view bytes, std::int64_t now_ms);
     void handle_signals();
     [[noreturn]] void terminate();
     void suspend();
@@ -651,12 +660,12 @@ void TerminalPlatform::block(int timeout_ms) {
         g_terminate_signal = SIGHUP;
 }
 
-void TerminalPlatform::decode(std::string_view bytes) {
+void TerminalPlatform::decode(std::string_view bytes, std::int64_t now_ms) {
     events_.clear();
     if (bytes.empty())
-        decoder_.advance(now_ms(), events_);
+        decoder_.advance(now_ms, events_);
     else
-        decoder_.feed(bytes, now_ms(), events_);
+        decoder_.feed(bytes, now_ms, events_);
     for (InputEvent& e : events_) queue_.push_back(std::move(e));
     for (int n = decoder_.take_rejected_chars(); n > 0; --n)
         if (!beeps_silenced) sound_beep();
@@ -685,13 +694,14 @@ void TerminalPlatform::poll_console_state() {
     }
 }
 
-void TerminalPlatform::pump_input() {
+void TerminalPlatform::pump_input() { pump_input_at(monotonic_ns()); }
+
+void TerminalPlatform::pump_input_at(std::int64_t now) {
     handle_signals();
     // The core looks for input many times between two waits. The terminal is
     // asked again only after a short while, so that a key costs one read and
     // not a dozen system calls; a wait always asks at once after it wakes.
     constexpr std::int64_t PUMP_INTERVAL_NS = 500'000;
-    const std::int64_t now = monotonic_ns();
     if (last_pump_ns_ != 0 && now - last_pump_ns_ < PUMP_INTERVAL_NS) return;
     last_pump_ns_ = now;
     poll_console_state();
@@ -710,7 +720,7 @@ void TerminalPlatform::pump_input() {
         input_ready_ = false;
         const ssize_t n = ::read(in_fd_, buf, sizeof buf);
         if (n > 0) {
-            decode(std::string_view(buf, std::size_t(n)));
+            decode(std::string_view(buf, std::size_t(n)), (now - start_ns_) / 1000000);
             // A short read took all there was; what comes later waits for the next look.
             if (std::size_t(n) < sizeof buf) break;
             continue;
@@ -720,7 +730,7 @@ void TerminalPlatform::pump_input() {
         break;
     }
     input_idle_ = false;
-    decode({});  // the ESC and unfinished-sequence deadlines
+    decode({}, (now - start_ns_) / 1000000);  // the ESC and unfinished-sequence deadlines
     handle_signals();
 }
 
@@ -738,26 +748,27 @@ void TerminalPlatform::wait_for_input() {
     }
 }
 
-void TerminalPlatform::wait_event_or_tick() { wait_event_or_ticks(1); }
+void TerminalPlatform::wait_event_or_tick() { wait_event_or_ticks(1, monotonic_ns()); }
 
 void TerminalPlatform::wait_event_until_tick(std::uint32_t tick) {
     // The console's shift keys change without a byte: they are looked at every tick.
-    const std::uint32_t ahead = tick - ticks();
-    wait_event_or_ticks(console_state_ || ahead == 0 || ahead > 0x7FFFFFFFu ? 1 : ahead);
+    const std::int64_t now = monotonic_ns();
+    const std::uint32_t ahead = tick - ticks_in_ns(now - start_ns_);
+    wait_event_or_ticks(console_state_ || ahead == 0 || ahead > 0x7FFFFFFFu ? 1 : ahead, now);
 }
 
-void TerminalPlatform::wait_event_or_ticks(std::uint32_t ahead) {
+void TerminalPlatform::wait_event_or_ticks(std::uint32_t ahead, std::int64_t now) {
+    const std::uint64_t tick = ticks_in_ns(now - start_ns_);
+    const std::int64_t end_ns = start_ns_ + tick_start_ns(tick + ahead);
     present();
-    const std::int64_t elapsed = monotonic_ns() - start_ns_;
-    const std::uint64_t tick = ticks_in_ns(elapsed);
-    const std::int64_t next_tick_ns = tick_start_ns(tick + ahead);
     for (;;) {
-        pump_input();
+        // One look at the clock for each pass: after the frame went out, and after each wake-up.
+        now = monotonic_ns();
+        pump_input_at(now);
         if (!queue_.empty()) return;
-        const std::int64_t now = monotonic_ns() - start_ns_;
-        if (now >= next_tick_ns) return;
+        if (now >= end_ns) return;
         // Round up: a wait that ends early would only poll again.
-        std::int64_t timeout_ms = (next_tick_ns - now + 999999) / 1000000;
+        std::int64_t timeout_ms = (end_ns - now + 999999) / 1000000;
         if (decoder_.deadline() >= 0) {
             const int to_deadline = ms_to_deadline(decoder_.deadline());
             if (to_deadline < timeout_ms) timeout_ms = to_deadline;

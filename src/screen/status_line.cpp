@@ -5,6 +5,8 @@
 #include "screen/status_line.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string_view>
 
 #include "screen/screen_output.h"
@@ -42,23 +44,56 @@ void put_blanks(Editor& ed, int row, int first_col, int last_col) {
                ColorRole::Status);
 }
 
+using SizeFreeCells = std::array<char, SIZE_FIELD_CELLS>;
+
+// The field's cells; see size_free_field.
+std::size_t format_size_free(std::uint64_t size, std::uint64_t free, SizeFreeCells& out) {
+    // The exact numbers where they fit; else Free in the smallest unit that
+    // fits, then Size likewise.
+    auto digits = [](std::uint64_t n) {
+        int k = 1;
+        while (n >= 10) n /= 10, ++k;
+        return k;
+    };
+    auto cells = [&](std::uint64_t n, int unit) { return digits(n >> (10 * unit)) + (unit > 0 ? 1 : 0); };
+    for (int size_unit = 0; size_unit <= 3; ++size_unit) {
+        for (int free_unit = 0; free_unit <= 3; ++free_unit) {
+            // A unit that shows free room as none ("Free:0G" for 300 MB) is
+            // not taken while Size can still go to a larger unit instead.
+            if (free_unit > 0 && free > 0 && (free >> (10 * free_unit)) == 0 && size_unit < 3) break;
+            const int length = 6 + cells(size, size_unit) + 6 + cells(free, free_unit);
+            if (length <= SIZE_FIELD_CELLS || (size_unit == 3 && free_unit == 3)) {
+                // Built in place (a typed key makes it again): the labels, the
+                // counts in their units, blanks to the field's end.
+                char text[64];
+                char* at = text;
+                auto put = [&](std::string_view label, std::uint64_t n, int unit) {
+                    at = std::copy(label.begin(), label.end(), at);
+                    at = std::to_chars(at, text + sizeof text, n >> (10 * unit)).ptr;
+                    if (unit > 0) *at++ = "KMG"[unit - 1];
+                };
+                put(" Size:", size, size_unit);
+                put(" Free:", free, free_unit);
+                const std::size_t n = std::min<std::size_t>(std::size_t(at - text), out.size());
+                std::fill(std::copy(text, text + n, out.begin()), out.end(), ' ');
+                return out.size();
+            }
+        }
+    }
+    return 0;
+}
+
 // The Size and Free field of the current window, made again only when the
 // numbers change (most keys change neither, typing only the size).
 std::string_view size_free_text(Editor& ed, std::uint64_t size, std::uint64_t free) {
     StatusState& st = ed.status;
     if (!st.size_free_valid || st.size_free_for[0] != size || st.size_free_for[1] != free) {
-        st.size_free_text = size_free_field(size, free);
+        SizeFreeCells cells;
+        st.size_free_text.assign(cells.data(), format_size_free(size, free, cells));  // keeps its buffer
         st.size_free_for = {size, free};
         st.size_free_valid = true;
     }
     return st.size_free_text;
-}
-
-// A count in whole units of 1024^`unit` bytes (rounded down): 0 the exact
-// number, 1 K, 2 M, 3 G.
-std::string in_units(std::uint64_t n, int unit) {
-    if (unit == 0) return std::to_string(n);
-    return std::to_string(n >> (10 * unit)) + "KMG"[unit - 1];
 }
 
 // The lock bits of the keyboard flags. A shift change still waiting in the
@@ -94,28 +129,8 @@ void draw_status_line(Editor& ed, int window) {
 }  // namespace
 
 std::string size_free_field(std::uint64_t size, std::uint64_t free) {
-    // The exact numbers where they fit; else Free in the smallest unit that
-    // fits, then Size likewise.
-    auto digits = [](std::uint64_t n) {
-        int k = 1;
-        while (n >= 10) n /= 10, ++k;
-        return k;
-    };
-    auto cells = [&](std::uint64_t n, int unit) { return digits(n >> (10 * unit)) + (unit > 0 ? 1 : 0); };
-    for (int size_unit = 0; size_unit <= 3; ++size_unit) {
-        for (int free_unit = 0; free_unit <= 3; ++free_unit) {
-            // A unit that shows free room as none ("Free:0G" for 300 MB) is
-            // not taken while Size can still go to a larger unit instead.
-            if (free_unit > 0 && free > 0 && (free >> (10 * free_unit)) == 0 && size_unit < 3) break;
-            const int length = 6 + cells(size, size_unit) + 6 + cells(free, free_unit);
-            if (length <= SIZE_FIELD_CELLS || (size_unit == 3 && free_unit == 3)) {
-                std::string text = " Size:" + in_units(size, size_unit) + " Free:" + in_units(free, free_unit);
-                text.resize(std::size_t(SIZE_FIELD_CELLS), ' ');
-                return text;
-            }
-        }
-    }
-    return {};
+    SizeFreeCells cells;
+    return std::string(cells.data(), format_size_free(size, free, cells));
 }
 
 std::uint64_t document_file_size(const Editor& ed, int doc_number) {

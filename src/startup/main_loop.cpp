@@ -159,18 +159,37 @@ Next dispatch_key(Editor& ed) {
     return next;
 }
 
-// One blink step: bit 2 of the tick count; while blink_phase is 2 only a 0 counts.
-void idle_pass(Editor& ed) {
-    const std::uint8_t bit = ed.platform.ticks() & 4;
-    const bool differs = ed.loop.blink_phase == 2 ? bit == 0 : bit != ed.loop.blink_phase;
+// One blink step: bit 2 of the tick count; while blink_phase is 2 only a 0
+// counts. The cursor row is drawn lit before blink_phase becomes 2, so the
+// step a 0 makes then changes no cell: its tick is noted, and once it has
+// passed it counts as seen without a wake-up for it.
+void idle_pass(Editor& ed, std::uint32_t now) {
+    LoopState& loop = ed.loop;
+    const std::uint8_t bit = now & 4;
+    if (loop.blink_phase == 2 && bit == 4) {
+        if (!loop.blink_zero_due) {
+            loop.blink_zero_due = true;
+            loop.blink_zero_tick = (now | 7) + 1;
+        } else if (now - loop.blink_zero_tick < 0x80000000u) {
+            loop.blink_phase = 0;
+        }
+    }
+    const bool differs = loop.blink_phase == 2 ? bit == 0 : bit != loop.blink_phase;
     if (differs) {
-        ed.loop.blink_phase = bit;
+        loop.blink_phase = bit;
         if (bit == 4)
             draw_cursor_row_plain(ed);
         else
             draw_cursor_row(ed);
     }
     refresh_status(ed);
+}
+
+// The tick of the idle pass's next visible step: the next change of bit 2,
+// or, while the lit step of a 0 is still to come, the change after it.
+std::uint32_t next_blink_tick(const Editor& ed, std::uint32_t now) {
+    if (ed.loop.blink_phase == 2 && ed.loop.blink_zero_due) return ed.loop.blink_zero_tick + 4;
+    return (now | 3) + 1;
 }
 
 // The menu mode; a character it hands back (typed with AltGr on national
@@ -201,10 +220,11 @@ Next poll(Editor& ed) {
         }
         if (p.paste_waiting()) return insert_pasted_text(ed, p.take_paste(ed.doc().utf8));
         if (p.key_waiting()) return dispatch_key(ed);
-        idle_pass(ed);
+        const std::uint32_t now = p.ticks();
+        idle_pass(ed, now);
         // Nothing the idle pass shows changes before the blink's next step
-        // (bit 2 of the tick count) or an event: one wait until then.
-        p.wait_event_until_tick((p.ticks() | 3) + 1);
+        // or an event: one wait until then.
+        p.wait_event_until_tick(next_blink_tick(ed, now));
     }
 }
 
@@ -214,6 +234,7 @@ Next main_loop(Editor& ed) {
     ed.loop.alt_down = false;
     draw_cursor_row(ed);
     ed.loop.blink_phase = 2;
+    ed.loop.blink_zero_due = false;
     return poll(ed);
 }
 

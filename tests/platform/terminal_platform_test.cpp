@@ -153,6 +153,14 @@ TEST(TerminalClock, TicksAre65536Over1193182Seconds) {
     EXPECT_EQ(ticks_in_ns(1'000'000'000), 18u);             // 18.2 a second
     EXPECT_EQ(ticks_in_ns(3600'000'000'000LL), 65543u);     // an hour, with no drift
     EXPECT_EQ(ticks_in_ns(86400'000'000'000LL), 1573042u);  // past midnight: no wrap at 0x1800B0
+    // Against the exact quotient in 128 bits, from nanoseconds to centuries of clock.
+    std::uint64_t ns = 1;
+    for (int i = 0; i < 20000; ++i, ns = ns * 6364136223846793005ull + 1442695040888963407ull) {
+        const std::int64_t t = std::int64_t((ns >> 1) >> (i % 63));
+        SCOPED_TRACE(t);
+        ASSERT_EQ(ticks_in_ns(t),
+                  std::uint32_t(static_cast<unsigned __int128>(t) * 1193182u / (65536ull * 1000000000ull)));
+    }
     for (std::uint64_t tick : {1ull, 2ull, 17ull, 18ull, 65543ull, 1'000'000'000ull}) {
         SCOPED_TRACE(tick);
         const std::int64_t start = tick_start_ns(tick);

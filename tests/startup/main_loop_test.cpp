@@ -112,6 +112,59 @@ TEST(MainLoop, CursorBlinksWithAPeriodOfEightTicks) {
     EXPECT_EQ(dark, 0x07);  // plain text
 }
 
+// The idle editor sleeps until the blink's next visible step. A key typed at
+// each of the eight ticks of a blink period: the cursor cell at every wake-up
+// matches a run woken at every tick, and it wakes only where that run's cell
+// changes (the step that redraws the lit cursor unchanged is slept through).
+TEST(MainLoop, IdleWakeUpsAreTheBlinkStepsThatShow) {
+    constexpr int WINDOW = 40;
+    struct Shown {
+        std::uint32_t tick;
+        std::uint8_t attr;
+    };
+    const auto run = [](int offset, bool every_tick) {
+        EditorHarness h;
+        HeadlessPlatform& p = h.platform();
+        std::vector<Shown> shown;
+        bool typed = false;
+        p.on_present = [&] {
+            if (typed) shown.push_back({p.ticks(), h.attr(1, 2)});
+        };
+        p.advance(offset);
+        p.act([&] { typed = true; });
+        p.type("x");
+        if (every_tick)
+            for (int i = 0; i < WINDOW; ++i) p.advance(1);
+        else
+            p.advance(WINDOW);
+        h.start_and_run();
+        return shown;
+    };
+    for (int offset = 0; offset < 8; ++offset) {
+        SCOPED_TRACE("typed at tick " + std::to_string(offset));
+        const std::vector<Shown> every = run(offset, true);
+        const std::vector<Shown> woken = run(offset, false);
+        ASSERT_FALSE(every.empty());
+        const std::uint32_t key_tick = every.front().tick, end_tick = every.back().tick;
+        ASSERT_EQ(end_tick, key_tick + WINDOW);
+        std::vector<std::uint8_t> cell(WINDOW + 1);
+        std::vector<std::uint32_t> changes;
+        for (const Shown& s : every) cell[s.tick - key_tick] = s.attr;
+        for (int t = 1; t <= WINDOW; ++t)
+            if (cell[t] != cell[t - 1] && t < WINDOW) changes.push_back(key_tick + std::uint32_t(t));
+        EXPECT_GE(changes.size(), 8u);  // the blink goes on
+        std::vector<std::uint32_t> wakes;
+        for (const Shown& s : woken) {
+            ASSERT_GE(s.tick, key_tick);
+            ASSERT_LE(s.tick, end_tick);
+            if (s.tick == key_tick) continue;  // the key's own frames
+            EXPECT_EQ(s.attr, cell[s.tick - key_tick]) << "at tick " << s.tick;
+            if (s.tick != end_tick) wakes.push_back(s.tick);
+        }
+        EXPECT_EQ(wakes, changes);
+    }
+}
+
 TEST(MainLoop, AltAloneEntersTheMenuMode) {
     EditorHarness h;
     HeadlessPlatform& p = h.platform();
