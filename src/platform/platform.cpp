@@ -168,7 +168,7 @@ KeyEvent Platform::read_key() {
 void Platform::flush_type_ahead() {
     pump_input();
     key_ends_press();
-    std::deque<InputEvent> kept;
+    InputQueue kept;
     for (InputEvent& e : queue_) {
         if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Paste) {
             ++inputs_taken_;

@@ -6,10 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/file_services.h"
@@ -43,8 +44,15 @@ constexpr char32_t WIDE_TAIL = 0xFFFFFFFF;
 struct CellGlyph {
     char32_t cp = 0;
     std::array<char32_t, 3> marks{};
-    bool operator==(const CellGlyph&) const = default;
+    // As two 8-byte words: a cell writer compares every cell it writes.
+    bool operator==(const CellGlyph& o) const {
+        std::uint64_t a[2], b[2];
+        std::memcpy(a, this, sizeof a);
+        std::memcpy(b, &o, sizeof b);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
 };
+static_assert(sizeof(CellGlyph) == 16 && std::is_trivially_copyable_v<CellGlyph>);
 
 // The text memory: 80 columns by up to 50 rows, row-major, and the side table
 // of Unicode glyphs (all 0 but in the rows of a UTF-8 document).
@@ -198,6 +206,38 @@ struct InputEvent {
     }
 };
 
+// The input queue: events in arrival order, kept in one buffer that is
+// reused, so that a key costs no allocation (the queue is empty again after
+// nearly every key).
+class InputQueue {
+public:
+    bool empty() const { return head_ == items_.size(); }
+    InputEvent& front() { return items_[head_]; }
+    const InputEvent& front() const { return items_[head_]; }
+    void push_back(InputEvent e) {
+        // Taken events are dropped from the front once they are the most of it.
+        if (head_ >= 64 && head_ * 2 >= items_.size()) {
+            items_.erase(items_.begin(), items_.begin() + std::ptrdiff_t(head_));
+            head_ = 0;
+        }
+        items_.push_back(std::move(e));
+    }
+    void pop_front() {
+        items_[head_] = InputEvent{};  // a large paste's text goes at once
+        if (++head_ == items_.size()) items_.clear(), head_ = 0;
+    }
+    auto begin() { return items_.begin() + std::ptrdiff_t(head_); }
+    auto end() { return items_.end(); }
+    void swap(InputQueue& other) {
+        items_.swap(other.items_);
+        std::swap(head_, other.head_);
+    }
+
+private:
+    std::vector<InputEvent> items_;
+    std::size_t head_ = 0;
+};
+
 // What the platform can tell about the keyboard it reads from.
 struct KeyboardAbilities {
     bool bare_alt = false;       // a lone Alt press and release can be seen
@@ -343,7 +383,7 @@ protected:
     // Blocks until at least one event is queued.
     virtual void wait_for_input() = 0;
 
-    std::deque<InputEvent> queue_;
+    InputQueue queue_;
     std::uint64_t inputs_taken_ = 0;
     std::uint8_t flags_ = 0;
     MouseState mouse_{};

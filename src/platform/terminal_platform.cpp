@@ -116,7 +116,7 @@ AdapterClass adapter_for_terminal(int rows, bool monochrome) {
 // One tick is 65536 / 1193182 s (the PC timer's divider over its clock).
 // ns * 1193182 / (65536 * 10^9) is ns * 596591 / (5^9 * 2^24): the 5^9 is
 // divided out first, so that no product needs more than 64 bits (the clock
-// is read several times a key; a 128-bit division is a library call).
+// is read at every wait; a 128-bit division is a library call).
 std::uint32_t ticks_in_ns(std::int64_t ns) {
     if (ns <= 0) return 0;
     constexpr std::uint64_t FIVES = 1953125;  // 5^9
@@ -125,9 +125,12 @@ std::uint32_t ticks_in_ns(std::int64_t ns) {
     return std::uint32_t((n / FIVES * NUM + n % FIVES * NUM / FIVES) >> 24);
 }
 
+// The first nanosecond of a tick: tick * 5^9 * 2^24 / 596591 rounded up,
+// taken apart the same way (whole 596591s of ticks first, then of the rest).
 std::int64_t tick_start_ns(std::uint64_t tick) {
-    const unsigned __int128 num = static_cast<unsigned __int128>(tick) * 65536ull * 1000000000ull;
-    return std::int64_t((num + 1193182u - 1) / 1193182u);
+    constexpr std::uint64_t FIVES = 1953125, NUM = 596591, TWOS = std::uint64_t(1) << 24;
+    const std::uint64_t whole = tick / NUM, rest = tick % NUM * FIVES;
+    return std::int64_t(whole * FIVES * TWOS + rest / NUM * TWOS + (rest % NUM * TWOS + NUM - 1) / NUM);
 }
 
 namespace {

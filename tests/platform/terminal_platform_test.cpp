@@ -160,6 +160,9 @@ TEST(TerminalClock, TicksAre65536Over1193182Seconds) {
         SCOPED_TRACE(t);
         ASSERT_EQ(ticks_in_ns(t),
                   std::uint32_t(static_cast<unsigned __int128>(t) * 1193182u / (65536ull * 1000000000ull)));
+        const std::uint64_t tick = (ns >> 1) >> (29 + i % 34);  // up to 2^34 ticks (a tick count and a wait ahead)
+        const unsigned __int128 num = static_cast<unsigned __int128>(tick) * 65536ull * 1000000000ull;
+        ASSERT_EQ(tick_start_ns(tick), std::int64_t((num + 1193182u - 1) / 1193182u)) << "tick " << tick;
     }
     for (std::uint64_t tick : {1ull, 2ull, 17ull, 18ull, 65543ull, 1'000'000'000ull}) {
         SCOPED_TRACE(tick);
@@ -167,6 +170,37 @@ TEST(TerminalClock, TicksAre65536Over1193182Seconds) {
         EXPECT_EQ(ticks_in_ns(start), std::uint32_t(tick));
         EXPECT_EQ(ticks_in_ns(start - 1), std::uint32_t(tick - 1));
     }
+}
+
+// The input queue reuses one buffer and drops taken events from its front:
+// events come out in the order they went in through both.
+TEST(InputQueue, KeepsArrivalOrderAcrossReuseAndCompaction) {
+    InputQueue q;
+    int pushed = 0, popped = 0;
+    auto push = [&](int n) {
+        for (int i = 0; i < n; ++i, ++pushed)
+            q.push_back(InputEvent::make_paste(std::string(40, 'a') + std::to_string(pushed)));
+    };
+    auto pop = [&](int n) {
+        for (int i = 0; i < n; ++i, ++popped) {
+            ASSERT_FALSE(q.empty());
+            ASSERT_EQ(q.front().text, std::string(40, 'a') + std::to_string(popped));
+            q.pop_front();
+        }
+    };
+    push(100);
+    pop(70);
+    push(50);  // the 70 taken ones are dropped here
+    pop(30);
+    std::vector<std::string> left;
+    for (const InputEvent& e : q) left.push_back(e.text);
+    ASSERT_EQ(left.size(), 50u);
+    EXPECT_EQ(left.front(), std::string(40, 'a') + "100");
+    pop(50);
+    EXPECT_TRUE(q.empty());
+    push(3);  // empty again: the buffer starts over
+    pop(3);
+    EXPECT_TRUE(q.empty());
 }
 
 TEST(CodePage, ReverseMapRoundTripsEveryGlyph) {
