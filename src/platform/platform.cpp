@@ -12,7 +12,7 @@ void Platform::set_video_mode(std::uint8_t mode) {
     video_mode_ = mode;
     text_rows_ = 25;
     for (Cell& c : text.cells) c = Cell{' ', 0x07};
-    text.glyphs.fill(CellGlyph{});
+    text.clear_glyphs();
     text.stamp_all();
     graphics.bytes.fill(0);
     clamp_mouse();
@@ -32,14 +32,18 @@ void Platform::scroll_rect(int top, int left, int bottom, int right, int lines, 
     const int height = bottom - top + 1;
     const int width = right - left + 1;
     const Cell blank{' ', fill_attr};
-    // The Unicode glyphs of the cells move with them; a row's part at a time.
+    // The Unicode glyphs of the cells move with them; a row's part at a time
+    // (rows that hold none have none to move or clear).
     auto copy_row = [&](int to, int from) {
         std::copy_n(&text.at(from, left), width, &text.at(to, left));
-        std::copy_n(&text.glyph(from, left), width, &text.glyph(to, left));
+        if (text.may_hold_glyphs(from))
+            std::copy_n(&text.glyph(from, left), width, &text.glyph(to, left));
+        else if (text.may_hold_glyphs(to))
+            std::fill_n(&text.glyph(to, left), width, CellGlyph{});
     };
     auto blank_row = [&](int r) {
         std::fill_n(&text.at(r, left), width, blank);
-        std::fill_n(&text.glyph(r, left), width, CellGlyph{});
+        if (text.may_hold_glyphs(r)) std::fill_n(&text.glyph(r, left), width, CellGlyph{});
     };
     if (lines == 0 || lines >= height || -lines >= height) {
         for (int r = top; r <= bottom; ++r) blank_row(r);

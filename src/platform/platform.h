@@ -62,10 +62,15 @@ static_assert(sizeof(CellGlyph) == 16 && std::is_trivially_copyable_v<CellGlyph>
 // a row whose stamp is the one it had when it was last sent has not changed
 // since, and the encoder passes it over without comparing its cells. 0 is no
 // stamp (a memory filled in without at() or glyph()): such a row is compared.
+//
+// A row also knows whether it may hold Unicode glyphs: taking a glyph for
+// writing marks it. A row without the mark has none (all its glyphs are 0), so
+// code-page rows are neither cleared again nor compared glyph by glyph.
 struct TextMemory {
     std::array<Cell, SCREEN_COLS * MAX_SCREEN_ROWS> cells{};
     std::array<CellGlyph, SCREEN_COLS * MAX_SCREEN_ROWS> glyphs{};
     std::array<std::uint64_t, MAX_SCREEN_ROWS> row_stamps{};
+    std::array<bool, MAX_SCREEN_ROWS> glyph_rows{};
     Cell& at(int row, int col) {
         stamp(row);
         return cells[row * SCREEN_COLS + col];
@@ -73,7 +78,14 @@ struct TextMemory {
     const Cell& at(int row, int col) const { return cells[row * SCREEN_COLS + col]; }
     CellGlyph& glyph(int row, int col) {
         stamp(row);
+        glyph_rows[std::size_t(row)] = true;
         return glyphs[row * SCREEN_COLS + col];
+    }
+    bool may_hold_glyphs(int row) const { return glyph_rows[std::size_t(row)]; }
+    // Every glyph 0, no row marked.
+    void clear_glyphs() {
+        glyphs.fill(CellGlyph{});
+        glyph_rows.fill(false);
     }
     const CellGlyph& glyph(int row, int col) const { return glyphs[row * SCREEN_COLS + col]; }
     // Writes the cells `cell_at(0)` to `cell_at(n - 1)` into a row from `col`
@@ -82,8 +94,15 @@ struct TextMemory {
     template <class CellAt>
     void put_run(int row, int col, int n, CellAt cell_at) {
         Cell* c = &cells[std::size_t(row * SCREEN_COLS + col)];
-        CellGlyph* g = &glyphs[std::size_t(row * SCREEN_COLS + col)];
         int i = 0;
+        if (!may_hold_glyphs(row)) {
+            while (i < n && c[i] == cell_at(i)) ++i;
+            if (i == n) return;
+            stamp(row);
+            for (; i < n; ++i) c[i] = cell_at(i);
+            return;
+        }
+        CellGlyph* g = &glyphs[std::size_t(row * SCREEN_COLS + col)];
         while (i < n && c[i] == cell_at(i) && g[i] == CellGlyph{}) ++i;
         if (i == n) return;
         stamp(row);

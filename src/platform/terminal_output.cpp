@@ -534,6 +534,7 @@ static_assert(sizeof(CellGlyph) == 16, "glyphs are compared as bytes");
 
 // No cell of the row holds a Unicode glyph.
 bool all_code_page(const TextMemory& t, int row) {
+    if (!t.may_hold_glyphs(row)) return true;
     const CellGlyph* g = &t.glyph(row, 0);
     for (int c = 0; c < SCREEN_COLS; ++c)
         if (g[c].cp != 0) return false;
@@ -787,11 +788,19 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
             auto& p = pending[std::size_t(r)];
             unsigned differ = 0;
             if (!unicode) {
-                for (int c = 0; c < SCREEN_COLS; ++c) {
-                    const bool w = stale[std::size_t(c)] | (now_cells[c].ch != old_cells[c].ch) |
-                                   (now_cells[c].attr != old_cells[c].attr);
-                    p[std::size_t(c)] = w;
-                    differ |= unsigned(w);
+                // Four cells to a compare of eight bytes.
+                const auto* x = reinterpret_cast<const unsigned char*>(now_cells);
+                const auto* y = reinterpret_cast<const unsigned char*>(old_cells);
+                for (int c = 0; c < SCREEN_COLS; c += 4) {
+                    std::uint64_t a, b;
+                    std::memcpy(&a, x + std::size_t(c) * sizeof(Cell), 8);
+                    std::memcpy(&b, y + std::size_t(c) * sizeof(Cell), 8);
+                    const std::uint64_t d = a ^ b;
+                    for (int k = 0; k < 4; ++k) {
+                        const bool w = stale[std::size_t(c + k)] | ((d >> (16 * k) & 0xFFFF) != 0);
+                        p[std::size_t(c + k)] = w;
+                        differ |= unsigned(w);
+                    }
                 }
             } else {
                 const auto* now_glyphs = reinterpret_cast<const unsigned char*>(&text.glyph(r, 0));

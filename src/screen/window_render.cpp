@@ -169,14 +169,16 @@ struct RowCells {
     int screen_row;
     int first_col;
     Cell* cells = nullptr;  // the row's first cell, when written directly
+    // Its first glyph; none for a code-page document's row that holds no
+    // glyphs (there are none to clear).
     CellGlyph* glyphs = nullptr;
     std::uint8_t text_attr = 0;
     std::uint8_t highlight_attr = 0;
 
-    RowCells(Editor& e, int row, int col, bool direct) : ed(e), screen_row(row), first_col(col) {
+    RowCells(Editor& e, int row, int col, bool direct, bool unicode) : ed(e), screen_row(row), first_col(col) {
         if (!direct) return;
         cells = &ed.platform.text.at(row, 0);
-        glyphs = &ed.platform.text.glyph(row, 0);
+        if (unicode || ed.platform.text.may_hold_glyphs(row)) glyphs = &ed.platform.text.glyph(row, 0);
         text_attr = role_attribute(ed, ColorRole::Text);
         highlight_attr = role_attribute(ed, ColorRole::Highlight);
     }
@@ -188,7 +190,7 @@ struct RowCells {
         }
         if (c >= SCREEN_COLS) return;
         cells[c] = Cell{ch, lit ? highlight_attr : text_attr};
-        glyphs[c] = CellGlyph{};
+        if (glyphs) glyphs[c] = CellGlyph{};
     }
     void put_glyph(int col, std::uint8_t ch, bool lit, const CellGlyph& glyph, bool reverse) {
         const int c = first_col + col;
@@ -202,6 +204,7 @@ struct RowCells {
         // Reverse video: the foreground and background colours change places.
         if (reverse) attr = std::uint8_t(((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
         cells[c] = Cell{ch, attr};
+        if (!glyphs) glyphs = &ed.platform.text.glyph(screen_row, 0);
         glyphs[c] = glyph;
     }
 };
@@ -287,7 +290,7 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                 const std::size_t n = std::size_t(end - q);
                 const int room = run_cells - drawn;
                 Cell* cell = out.cells + out.first_col + drawn;
-                CellGlyph* glyph = out.glyphs + out.first_col + drawn;
+                CellGlyph* glyph = out.glyphs ? out.glyphs + out.first_col + drawn : nullptr;  // set in a UTF-8 row
                 const std::uint8_t attr = selected ? out.highlight_attr : out.text_attr;
                 std::size_t k = 0;
                 int i = 0;
@@ -323,7 +326,7 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
                 } else {
                     const std::size_t m = std::min(n, std::size_t(room));
                     for (; k < m && c[k] >= 0x20; ++k) cell[k] = Cell{c[k], attr};
-                    std::memset(static_cast<void*>(glyph), 0, k * sizeof(CellGlyph));
+                    if (glyph) std::memset(static_cast<void*>(glyph), 0, k * sizeof(CellGlyph));
                     i = int(k);
                 }
                 q += TextPos(k);
@@ -372,8 +375,9 @@ void draw_row_cells(Editor& ed, RowCells& out, const Bytes& src, TextPos start, 
     if (out.cells && drawn < run_cells) {
         Cell* cell = out.cells + out.first_col;
         for (int c = drawn; c < run_cells; ++c) cell[c] = Cell{' ', c == lit_col ? out.highlight_attr : out.text_attr};
-        std::memset(static_cast<void*>(out.glyphs + out.first_col + drawn), 0,
-                    std::size_t(run_cells - drawn) * sizeof(CellGlyph));
+        if (out.glyphs)
+            std::memset(static_cast<void*>(out.glyphs + out.first_col + drawn), 0,
+                        std::size_t(run_cells - drawn) * sizeof(CellGlyph));
         drawn = run_cells;
     }
     for (int c = drawn; c < cells; ++c) out.put(c, ' ', c == lit_col);
@@ -399,7 +403,7 @@ void draw_row_from(Editor& ed, int n, bool from_memory) {
     ed.screen.large_cell = g.large;
     const bool direct = !g.large && ed.screen.screen_mode != VIDEO_MODE_GRAPHICS && screen_row >= 0 &&
                         screen_row < ed.platform.text_rows();
-    RowCells out(ed, screen_row, g.first_col, direct);
+    RowCells out(ed, screen_row, g.first_col, direct, d.utf8);
     // A row well before the end mark is read from memory: in place, or copied
     // out when the gap cuts it.
     const TextPos reach = stop + TextPos(MAX_CHAR_BYTES);

@@ -1,13 +1,17 @@
 // The terminal platform's pieces that need no terminal: what the environment
 // says about the terminal, the adapter it stands for, the BIOS clock, the
-// reverse code page map, and a start that must fail without a terminal.
+// reverse code page map, and a start that must fail without a terminal; the
+// input queue and the text memory's glyph marks, which both platforms share.
 #include "platform/terminal_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/code_page.h"
+#include "platform/headless_platform.h"
 
 namespace tdx {
 namespace {
@@ -201,6 +205,40 @@ TEST(InputQueue, KeepsArrivalOrderAcrossReuseAndCompaction) {
     push(3);  // empty again: the buffer starts over
     pop(3);
     EXPECT_TRUE(q.empty());
+}
+
+// A row without the glyph mark holds no glyphs, however rows are scrolled:
+// the encoder and the row drawing trust the mark and look no further.
+TEST(TextMemory, RowsWithoutTheGlyphMarkHoldNoGlyphs) {
+    HeadlessPlatform p;
+    p.set_video_mode(VIDEO_MODE_COLOR);
+    TextMemory& t = p.text;
+    auto check_marks = [&] {
+        for (int r = 0; r < MAX_SCREEN_ROWS; ++r) {
+            if (t.may_hold_glyphs(r)) continue;
+            for (int c = 0; c < SCREEN_COLS; ++c)
+                ASSERT_EQ(std::as_const(t).glyph(r, c), CellGlyph{}) << "row " << r << " col " << c;
+        }
+    };
+    for (int r = 0; r < MAX_SCREEN_ROWS; ++r) EXPECT_FALSE(t.may_hold_glyphs(r));
+    t.glyph(2, 5) = CellGlyph{U'é', {}};
+    EXPECT_TRUE(t.may_hold_glyphs(2));
+    p.scroll_rect(0, 0, 10, 79, -1, 0x07);  // down: row 2's glyph to row 3
+    check_marks();
+    EXPECT_EQ(std::as_const(t).glyph(3, 5).cp, U'é');
+    EXPECT_EQ(std::as_const(t).glyph(2, 5).cp, 0u);
+    p.scroll_rect(0, 0, 10, 79, 3, 0x07);  // up three: to row 0; rows 8-10 blanked
+    check_marks();
+    EXPECT_EQ(std::as_const(t).glyph(0, 5).cp, U'é');
+    p.scroll_rect(0, 0, 10, 79, 0, 0x07);  // all blank
+    check_marks();
+    EXPECT_EQ(std::as_const(t).glyph(0, 5).cp, 0u);
+    t.glyph(4, 0) = CellGlyph{U'→', {}};
+    t.fill(4, 0, Cell{'x', 0x07}, 1);  // a code-page cell over it
+    check_marks();
+    EXPECT_EQ(std::as_const(t).glyph(4, 0).cp, 0u);
+    p.set_video_mode(VIDEO_MODE_COLOR);
+    for (int r = 0; r < MAX_SCREEN_ROWS; ++r) EXPECT_FALSE(t.may_hold_glyphs(r));
 }
 
 TEST(CodePage, ReverseMapRoundTripsEveryGlyph) {
