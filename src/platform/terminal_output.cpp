@@ -899,7 +899,25 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
                     char run[SCREEN_COLS * 4];
                     std::size_t size = 0;
                     int k = c;
-                    while (k <= e && pending_row[std::size_t(k)] && row_cells[k].attr == cell.attr) {
+                    // Up to four cells the terminal already shows between two
+                    // parts of the run are written again, as a move over them
+                    // would do (see move_to): the run goes on after them.
+                    auto join_shown_cells = [&]() -> bool {
+                        int next = k;
+                        while (next <= e && next - k <= 4 && !pending_row[std::size_t(next)]) ++next;
+                        if (next == k || next > e || next - k > 4) return false;
+                        if (row_cells[next].attr != cell.attr || is_blank(next) || !fits_run(next)) return false;
+                        for (int g = k; g < next; ++g) {
+                            const Glyph& shown = glyph_of(row_cells[g]);
+                            if (!shows(rendition_of_[row_cells[g].attr]) || shown.size != 1 ||
+                                shown.dec != shifted_in_ || (text.may_hold_glyphs(r) && text.glyph(r, g).cp != 0))
+                                return false;
+                        }
+                        for (; k < next; ++k) run[size++] = char(glyph_of(row_cells[k]).bytes[0]);
+                        return true;
+                    };
+                    while (k <= e && (pending_row[std::size_t(k)] || join_shown_cells()) &&
+                           row_cells[k].attr == cell.attr) {
                         if (is_blank(k)) {
                             // A gap: taken only when short and followed by more of the run.
                             int next = k + 1;
