@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Two builds of Tandrix Editor beside dte and ne, one key pressed in turns.
+
+A change that moves the CPU per key by a few microseconds is lost between
+two runs on a shared machine; within one run it shows. Each binary and the
+two peers are started on the same CR LF file in an 80 x 25 pseudo-terminal,
+and one key is pressed --presses times in each, round after round, the
+order rotating, each press waiting --gap seconds of quiet for the editor's
+output. Printed for each: the CPU time per key (all threads, from
+/proc/PID/task/*/schedstat), the wake-ups per key (voluntary context
+switches) and the bytes written per key.
+
+    binaries_in_turns.py --tandrix NEW --before OLD [--size MB] [--key typed|Down|PgDn]
+                         [--rounds 12] [--presses 40] [--gap 0.03]
+"""
+
+import argparse
+import os
+import select
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import keystroke_latency as kl  # noqa: E402
+from idle_writes import wakeups  # noqa: E402
+
+KEYS = {"typed": b"x", "Down": kl.DOWN, "PgDn": kl.PGDN}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    kl.add_one_file_arguments(ap)
+    ap.add_argument("--before", required=True, help="the other build of the editor")
+    ap.add_argument("--key", choices=sorted(KEYS), default="typed")
+    ap.add_argument("--rounds", type=int, default=12)
+    ap.add_argument("--presses", type=int, default=40)
+    ap.add_argument("--gap", type=float, default=0.03, help="seconds of quiet after each press")
+    args = ap.parse_args()
+    path, table, env = kl.one_file_editors(args)
+    sessions = []
+    for name, argv, marker, setup in table:
+        if name == "tandrix":
+            for label, binary in (("tandrix", args.tandrix), ("before", args.before)):
+                s, _ = kl.start([os.path.abspath(binary)] + argv(path)[1:], marker(path), setup, env, args.workdir)
+                sessions.append((label, s))
+        elif name in ("dte", "ne"):
+            s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
+            sessions.append((name, s))
+    totals = {label: [0, 0, 0] for label, _ in sessions}  # ns, wake-ups, bytes
+    try:
+        for r in range(args.rounds):
+            turn = sessions[r % len(sessions):] + sessions[:r % len(sessions)]
+            for label, s in turn:
+                ns, woken = s.cpu_ns(), wakeups(s.pid)
+                for _ in range(args.presses):
+                    key = KEYS[args.key]
+                    if key == kl.DOWN and s.app_cursor_keys:
+                        key = b"\x1bOB"
+                    while select.select([s.fd], [], [], 0)[0]:  # what the last press left
+                        s._take(os.read(s.fd, 65536))
+                    os.write(s.fd, key)
+                    _, count = s.read_until_quiet(args.gap, 30, since=time.monotonic())
+                    totals[label][2] += count
+                totals[label][0] += s.cpu_ns() - ns
+                totals[label][1] += wakeups(s.pid) - woken
+    finally:
+        for _, s in sessions:
+            s.close()
+    keys = args.rounds * args.presses
+    print(f"{args.key}, {args.size} MB, {args.rounds} rounds of {args.presses} presses, {args.gap * 1000:.0f} ms apart")
+    print("| | CPU per key, µs | wake-ups per key | bytes per key |")
+    print("|---|---|---|---|")
+    for label, (ns, woken, count) in totals.items():
+        print(f"| {label} | {ns / keys / 1000:.1f} | {woken / keys:.2f} | {count / keys:.0f} |")
+
+
+if __name__ == "__main__":
+    main()
