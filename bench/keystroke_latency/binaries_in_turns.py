@@ -16,9 +16,7 @@ switches) and the bytes written per key.
 
 import argparse
 import os
-import select
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keystroke_latency as kl  # noqa: E402
@@ -53,13 +51,7 @@ def main():
             for label, s in turn:
                 ns, woken = s.cpu_ns(), wakeups(s.pid)
                 for _ in range(args.presses):
-                    key = KEYS[args.key]
-                    if key == kl.DOWN and s.app_cursor_keys:
-                        key = b"\x1bOB"
-                    while select.select([s.fd], [], [], 0)[0]:  # what the last press left
-                        s._take(os.read(s.fd, 65536))
-                    os.write(s.fd, key)
-                    _, count = s.read_until_quiet(args.gap, 30, since=time.monotonic())
+                    _, count = s.key(KEYS[args.key], quiet=args.gap)
                     totals[label][2] += count
                 totals[label][0] += s.cpu_ns() - ns
                 totals[label][1] += wakeups(s.pid) - woken

@@ -167,7 +167,7 @@ class Session:
                 seen = True
         return last, count
 
-    def key(self, data):
+    def key(self, data, quiet=KEY_QUIET):
         if data in (b"\x1b[A", b"\x1b[B", b"\x1b[C", b"\x1b[D") and self.app_cursor_keys:
             data = b"\x1bO" + data[2:]
         # Output written since the last key (a blinking cursor's) is not this
@@ -183,7 +183,7 @@ class Session:
             self._take(data_in)
         t0 = time.monotonic()
         os.write(self.fd, data)
-        last, count = self.read_until_quiet(KEY_QUIET, KEY_TIMEOUT, since=t0)
+        last, count = self.read_until_quiet(quiet, KEY_TIMEOUT, since=t0)
         return (last - t0 if last is not None else None), count
 
     def cpu_ns(self):

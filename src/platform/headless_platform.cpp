@@ -1,6 +1,7 @@
 // Memory screen, scripted input and a virtual clock for the tests.
 #include "platform/headless_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/code_page.h"
@@ -106,7 +107,7 @@ void HeadlessPlatform::take_step(std::uint32_t max_ticks) {
         return;
     }
     if (s.ticks > 0) {
-        const int n = max_ticks > std::uint32_t(s.ticks) ? s.ticks : int(max_ticks == 0 ? 1 : max_ticks);
+        const int n = int(std::clamp<std::uint32_t>(max_ticks, 1, std::uint32_t(s.ticks)));
         clock_ += std::uint32_t(n);
         s.ticks -= n;
         if (s.ticks == 0) ++script_pos_;
@@ -116,7 +117,9 @@ void HeadlessPlatform::take_step(std::uint32_t max_ticks) {
     ++script_pos_;
 }
 
-void HeadlessPlatform::wait_event_or_tick() {
+void HeadlessPlatform::wait_event_or_tick() { wait_event_until_tick(clock_ + 1); }
+
+void HeadlessPlatform::wait_event_until_tick(std::uint32_t tick) {
     // Time passes while a caller waits with input already pending (a tick wait,
     // a beep), as it does on a real machine.
     if (!queue_.empty()) {
@@ -124,18 +127,8 @@ void HeadlessPlatform::wait_event_or_tick() {
         return;
     }
     present();
-    take_step();
-}
-
-void HeadlessPlatform::wait_event_until_tick(std::uint32_t tick) {
-    if (!queue_.empty()) {
-        ++clock_;
-        return;
-    }
-    present();
-    // A tick already reached (or one far behind, after the count wrapped) is a one-tick wait.
-    const std::uint32_t ahead = tick - clock_;
-    take_step(ahead == 0 || ahead > 0x7FFFFFFFu ? 1 : ahead);
+    // (A tick already reached is a one-tick wait.)
+    take_step(std::max<std::uint32_t>(1, ticks_until(tick, clock_)));
 }
 
 void HeadlessPlatform::wait_for_input() {

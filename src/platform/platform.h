@@ -54,6 +54,13 @@ struct CellGlyph {
 };
 static_assert(sizeof(CellGlyph) == 16 && std::is_trivially_copyable_v<CellGlyph>);
 
+// The ticks from `now` until `tick`, 0 where it has been reached (the tick
+// count wraps: a tick up to 2^31 behind counts as reached).
+constexpr std::uint32_t ticks_until(std::uint32_t tick, std::uint32_t now) {
+    const std::uint32_t ahead = tick - now;
+    return ahead > 0x7FFFFFFFu ? 0 : ahead;
+}
+
 // The text memory: 80 columns by up to 50 rows, row-major, and the side table
 // of Unicode glyphs (all 0 but in the rows of a UTF-8 document).
 //
@@ -94,21 +101,15 @@ struct TextMemory {
     template <class CellAt>
     void put_run(int row, int col, int n, CellAt cell_at) {
         Cell* c = &cells[std::size_t(row * SCREEN_COLS + col)];
+        // (A row without the glyph mark has no glyphs to compare or clear.)
+        CellGlyph* g = may_hold_glyphs(row) ? &glyphs[std::size_t(row * SCREEN_COLS + col)] : nullptr;
         int i = 0;
-        if (!may_hold_glyphs(row)) {
-            while (i < n && c[i] == cell_at(i)) ++i;
-            if (i == n) return;
-            stamp(row);
-            for (; i < n; ++i) c[i] = cell_at(i);
-            return;
-        }
-        CellGlyph* g = &glyphs[std::size_t(row * SCREEN_COLS + col)];
-        while (i < n && c[i] == cell_at(i) && g[i] == CellGlyph{}) ++i;
+        while (i < n && c[i] == cell_at(i) && (!g || g[i] == CellGlyph{})) ++i;
         if (i == n) return;
         stamp(row);
         for (; i < n; ++i) {
             c[i] = cell_at(i);
-            g[i] = CellGlyph{};
+            if (g) g[i] = CellGlyph{};
         }
     }
     void fill(int row, int col, Cell cell, int n) {

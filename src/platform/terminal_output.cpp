@@ -295,17 +295,6 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
     enum { CUP, FROM_CURSOR, FROM_CR, CHA } form = CUP;
     int best = 3 + (row > 0 || col > 0 ? digits(row + 1) : 0) + (col > 0 ? 1 + digits(col + 1) : 0);
     bool again_from_cursor = false, again_from_cr = false;
-    // Writing the cells in between again can be shorter than a move right.
-    auto can_write_again = [&](int from_col) {
-        if (!rewrite || col - from_col > 4) return false;
-        for (int c = from_col; c < col; ++c) {
-            const Cell& cell = text.at(row, c);
-            const Glyph& g = glyph_of(cell);
-            if (!shows(rendition_of_[cell.attr]) || g.size != 1 || g.dec != shifted_in_ || text.glyph(row, c).cp != 0)
-                return false;
-        }
-        return true;
-    };
     // Relative moves: a vertical part, then a horizontal one. The output is
     // raw (no CR added to LF), so LF moves down in the same column; it is
     // never sent on the bottom row, so it never scrolls. Backspace moves one
@@ -314,7 +303,7 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
     const int dr = row - cur_row_;
     auto horizontal_length = [&](int from_col, bool& again) {
         if (col > from_col) {
-            again = can_write_again(from_col);
+            again = rewrite && can_write_again(text, row, from_col, col);
             return again ? col - from_col : csi_length(col - from_col);
         }
         if (col < from_col) return from_col - col <= 3 ? from_col - col : csi_length(from_col - col);
@@ -368,6 +357,18 @@ void TerminalOutput::move_to(std::string& out, const TextMemory& text, int row, 
     out.append(seq.bytes, std::size_t(seq.size));
     cur_row_ = row;
     cur_col_ = col;
+}
+
+bool TerminalOutput::can_write_again(const TextMemory& text, int row, int from, int to) const {
+    if (to - from > WRITE_AGAIN_MAX) return false;
+    for (int c = from; c < to; ++c) {
+        const Cell& cell = text.at(row, c);
+        const Glyph& g = glyph_of(cell);
+        if (!shows(rendition_of_[cell.attr]) || g.size != 1 || g.dec != shifted_in_ ||
+            (text.may_hold_glyphs(row) && text.glyph(row, c).cp != 0))
+            return false;
+    }
+    return true;
 }
 
 // ---- sideways shifts ----------------------------------------------------------
@@ -530,7 +531,6 @@ void TerminalOutput::emit_shift(std::string& out, const TextMemory& text, int ro
 namespace {
 
 static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
-static_assert(sizeof(CellGlyph) == 16, "glyphs are compared as bytes");
 
 // No cell of the row holds a Unicode glyph.
 bool all_code_page(const TextMemory& t, int row) {
@@ -899,20 +899,14 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
                     char run[SCREEN_COLS * 4];
                     std::size_t size = 0;
                     int k = c;
-                    // Up to four cells the terminal already shows between two
-                    // parts of the run are written again, as a move over them
+                    // A few cells the terminal already shows between two parts
+                    // of the run are written again, as the move over them
                     // would do (see move_to): the run goes on after them.
                     auto join_shown_cells = [&]() -> bool {
                         int next = k;
-                        while (next <= e && next - k <= 4 && !pending_row[std::size_t(next)]) ++next;
-                        if (next == k || next > e || next - k > 4) return false;
+                        while (next <= e && next - k <= WRITE_AGAIN_MAX && !pending_row[std::size_t(next)]) ++next;
+                        if (next == k || next > e || !can_write_again(text, r, k, next)) return false;
                         if (row_cells[next].attr != cell.attr || is_blank(next) || !fits_run(next)) return false;
-                        for (int g = k; g < next; ++g) {
-                            const Glyph& shown = glyph_of(row_cells[g]);
-                            if (!shows(rendition_of_[row_cells[g].attr]) || shown.size != 1 ||
-                                shown.dec != shifted_in_ || (text.may_hold_glyphs(r) && text.glyph(r, g).cp != 0))
-                                return false;
-                        }
                         for (; k < next; ++k) run[size++] = char(glyph_of(row_cells[k]).bytes[0]);
                         return true;
                     };

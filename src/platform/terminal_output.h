@@ -79,6 +79,11 @@ private:
     // `text`, which is right only when the terminal shows (or is about to be
     // given) those cells: never before a shift moves them (`rewrite` false).
     void move_to(std::string& out, const TextMemory& text, int row, int col, bool rewrite = true);
+    // Whether the cells [from, to) of a row, at most WRITE_AGAIN_MAX of them,
+    // can be written again as they are, a byte each, in the terminal's
+    // current state: shorter than a move right over them.
+    static constexpr int WRITE_AGAIN_MAX = 4;
+    bool can_write_again(const TextMemory& text, int row, int from, int to) const;
     // When the changed part of a row is its old cells moved sideways (a
     // character typed or deleted inside a line), plans a shift of the
     // terminal's row with ICH or DCH (never one that would cut a wide

@@ -707,6 +707,7 @@ void TerminalPlatform::pump_input_at(std::int64_t now) {
     constexpr std::int64_t PUMP_INTERVAL_NS = 500'000;
     if (last_pump_ns_ != 0 && now - last_pump_ns_ < PUMP_INTERVAL_NS) return;
     last_pump_ns_ = now;
+    const std::int64_t now_ms = (now - start_ns_) / 1000000;
     poll_console_state();
     char buf[4096];
     for (;;) {
@@ -723,7 +724,7 @@ void TerminalPlatform::pump_input_at(std::int64_t now) {
         input_ready_ = false;
         const ssize_t n = ::read(in_fd_, buf, sizeof buf);
         if (n > 0) {
-            decode(std::string_view(buf, std::size_t(n)), (now - start_ns_) / 1000000);
+            decode(std::string_view(buf, std::size_t(n)), now_ms);
             // A short read took all there was; what comes later waits for the next look.
             if (std::size_t(n) < sizeof buf) break;
             continue;
@@ -733,7 +734,7 @@ void TerminalPlatform::pump_input_at(std::int64_t now) {
         break;
     }
     input_idle_ = false;
-    decode({}, (now - start_ns_) / 1000000);  // the ESC and unfinished-sequence deadlines
+    decode({}, now_ms);  // the ESC and unfinished-sequence deadlines
     handle_signals();
 }
 
@@ -756,8 +757,8 @@ void TerminalPlatform::wait_event_or_tick() { wait_event_or_ticks(1, monotonic_n
 void TerminalPlatform::wait_event_until_tick(std::uint32_t tick) {
     // The console's shift keys change without a byte: they are looked at every tick.
     const std::int64_t now = monotonic_ns();
-    const std::uint32_t ahead = tick - ticks_in_ns(now - start_ns_);
-    wait_event_or_ticks(console_state_ || ahead == 0 || ahead > 0x7FFFFFFFu ? 1 : ahead, now);
+    const std::uint32_t ahead = ticks_until(tick, ticks_in_ns(now - start_ns_));
+    wait_event_or_ticks(console_state_ || ahead == 0 ? 1 : ahead, now);
 }
 
 void TerminalPlatform::wait_event_or_ticks(std::uint32_t ahead, std::int64_t now) {

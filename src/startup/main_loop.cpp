@@ -170,7 +170,7 @@ void idle_pass(Editor& ed, std::uint32_t now) {
         if (!loop.blink_zero_due) {
             loop.blink_zero_due = true;
             loop.blink_zero_tick = (now | 7) + 1;
-        } else if (now - loop.blink_zero_tick < 0x80000000u) {
+        } else if (ticks_until(loop.blink_zero_tick, now) == 0) {
             loop.blink_phase = 0;
         }
     }
