@@ -233,7 +233,8 @@ void HostPrinterPort::abandon() {
     if (child_done_) return;
     ::kill(child_, SIGTERM);
     int st = 0;
-    ::waitpid(child_, &st, 0);
+    while (::waitpid(child_, &st, 0) < 0 && errno == EINTR) {  // a signal may cut the wait short
+    }
     child_done_ = true;
     child_result_ = 128 + SIGTERM;
 }

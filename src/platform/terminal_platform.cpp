@@ -157,6 +157,7 @@ volatile sig_atomic_t g_terminate_signal = 0;  // SIGHUP or SIGTERM, for the wai
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_wake_fd = -1;          // the self-pipe that wakes poll()
+volatile sig_atomic_t g_alarm = 0;             // the wait's timer ran out
 
 void write_all(int fd, const char* data, std::size_t len) {
     while (len > 0) {
@@ -179,7 +180,9 @@ void restore_terminal() {
     g_restore.active = 0;
     const int saved_errno = errno;
     write_all(g_restore.out_fd, g_restore.stop, g_restore.stop_len);
-    ::tcsetattr(g_restore.in_fd, TCSAFLUSH, &g_restore.saved);
+    // TCSAFLUSH waits for the output to drain, and a signal can cut that short.
+    while (::tcsetattr(g_restore.in_fd, TCSAFLUSH, &g_restore.saved) != 0 && errno == EINTR) {
+    }
     errno = saved_errno;
 }
 
@@ -247,6 +250,9 @@ void on_resize(int) {
     wake_poll();
 }
 
+// Ends a wait blocked in read(): the read returns EINTR.
+void on_alarm(int) { g_alarm = 1; }
+
 void on_continue(int) {
     g_resumed = 1;
     wake_poll();
@@ -273,7 +279,7 @@ void on_stop(int) {
 void restore_at_exit() { restore_terminal(); }
 
 constexpr int HANDLED_SIGNALS[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
-                                   SIGFPE, SIGWINCH, SIGCONT, SIGTSTP};
+                                   SIGFPE, SIGWINCH, SIGCONT, SIGTSTP, SIGALRM};
 
 std::int64_t monotonic_ns() {
     timespec ts{};
@@ -349,6 +355,12 @@ private:
     void poll_console_state();
     // Blocks in poll() for input or the self-pipe, at most `timeout_ms` (-1: no limit).
     void block(int timeout_ms);
+    // Blocks in read() until a byte comes, a signal, or the monotonic clock
+    // reaches `end_ns` (the timer's signal): a key costs one read and no poll().
+    // The bytes are held for the next look.
+    void block_in_read(std::int64_t end_ns);
+    // Sets the timer to signal at `end_ns`, or not at all (0). False if it cannot.
+    bool set_timer(std::int64_t end_ns);
     int ms_to_deadline(std::int64_t deadline_ms) const;
 
     int in_fd_ = 0;
@@ -365,6 +377,13 @@ private:
     std::int64_t last_pump_ns_ = 0;
     bool input_ready_ = false;  // the last wait saw the terminal readable
     bool input_idle_ = false;   // the last wait ran out with nothing to read
+    // What the wait's read() took, for the next look to decode.
+    char held_[4096];
+    std::size_t held_len_ = 0;
+    // The timer that ends a wait blocked in read(), and when it is set for (0: not set).
+    timer_t timer_{};
+    bool timer_made_ = false;
+    std::int64_t timer_end_ns_ = 0;
     TerminalTraits traits_;
     TerminalSize size_{0, 0};
     int pixel_width_ = 0, pixel_height_ = 0;  // the terminal's size in pixels (0: unknown)
@@ -444,10 +463,12 @@ bool TerminalPlatform::start(std::string& error) {
         struct sigaction sa{};
         sigemptyset(&sa.sa_mask);
         switch (sig) {
+        // Without SA_RESTART: each of these ends a wait blocked in read().
         case SIGHUP: case SIGTERM: sa.sa_handler = on_terminate; break;
-        case SIGWINCH: sa.sa_handler = on_resize; sa.sa_flags = SA_RESTART; break;
-        case SIGCONT: sa.sa_handler = on_continue; sa.sa_flags = SA_RESTART; break;
-        case SIGTSTP: sa.sa_handler = on_stop; sa.sa_flags = SA_RESTART; break;
+        case SIGWINCH: sa.sa_handler = on_resize; break;
+        case SIGCONT: sa.sa_handler = on_continue; break;
+        case SIGTSTP: sa.sa_handler = on_stop; break;
+        case SIGALRM: sa.sa_handler = on_alarm; break;
         default: sa.sa_handler = on_fatal; sa.sa_flags = SA_ONSTACK | SA_RESETHAND; break;
         }
         ::sigaction(sig, &sa, &old_actions_[i]);
@@ -461,12 +482,16 @@ bool TerminalPlatform::start(std::string& error) {
         ::sigaction(SIGXFSZ, &ignore, &old_xfsz_action_);
     }
     handlers_installed_ = true;
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_SIGNAL;
+    ev.sigev_signo = SIGALRM;
+    timer_made_ = ::timer_create(CLOCK_MONOTONIC, &ev, &timer_) == 0;  // else every wait polls
     static bool at_exit_registered = false;  // once per process; the record says whether to act
     if (!at_exit_registered) at_exit_registered = std::atexit(restore_at_exit) == 0;
 
     termios raw = saved;
     ::cfmakeraw(&raw);  // no ISIG, IXON, ICRNL, echo or line editing: every key reaches the editor
-    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VMIN] = 1;  // a read blocks for a byte: a look that must not wait asks poll() first
     raw.c_cc[VTIME] = 0;
     // Mark the record active first: a signal between here and the end restores.
     g_restore.active = 1;
@@ -547,6 +572,7 @@ void TerminalPlatform::choose_graphics() {
 
 TerminalPlatform::~TerminalPlatform() {
     g_restore.crash_writer = nullptr;
+    if (timer_made_) ::timer_delete(timer_);
     restore_terminal();
     if (handlers_installed_) {
         for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i)
@@ -625,7 +651,7 @@ void TerminalPlatform::resume() {
     if (!was_active) g_restore.saved = now;
     termios raw = g_restore.saved;
     ::cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VMIN] = 1;  // a read blocks for a byte: a look that must not wait asks poll() first
     raw.c_cc[VTIME] = 0;
     g_restore.active = 1;
     ::tcsetattr(in_fd_, TCSANOW, &raw);
@@ -644,6 +670,8 @@ int TerminalPlatform::ms_to_deadline(std::int64_t deadline_ms) const {
 }
 
 void TerminalPlatform::block(int timeout_ms) {
+    // A wait in poll() has its own time: a timer left set would only wake it.
+    if (timer_end_ns_ != 0) set_timer(0);
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
     const int n = ::poll(fds, 2, timeout_ms);
     last_pump_ns_ = 0;  // whatever woke us is read at once
@@ -661,6 +689,47 @@ void TerminalPlatform::block(int timeout_ms) {
     // (else poll() would return at once for ever).
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
         g_terminate_signal = SIGHUP;
+}
+
+bool TerminalPlatform::set_timer(std::int64_t end_ns) {
+    // Once it has run out the timer signals again every blink step. A signal
+    // that comes between the wait's last look at the flags and its read()
+    // cannot end that read; the next one does, so that no wait outlasts the
+    // tick it waits for by more than a step.
+    constexpr long REPEAT_NS = 219'700'000;
+    itimerspec when{};
+    if (end_ns != 0) {
+        when.it_value = timespec{time_t(end_ns / 1000000000), long(end_ns % 1000000000)};
+        when.it_interval = timespec{0, REPEAT_NS};
+    }
+    if (::timer_settime(timer_, TIMER_ABSTIME, &when, nullptr) != 0) return false;
+    timer_end_ns_ = end_ns;
+    return true;
+}
+
+void TerminalPlatform::block_in_read(std::int64_t end_ns) {
+    last_pump_ns_ = 0;  // whatever ends the wait is looked at at once
+    input_idle_ = false;
+    if (timer_end_ns_ != end_ns && !set_timer(end_ns)) {
+        timer_made_ = false;  // from now on the waits poll
+        return;
+    }
+    // A signal that came since the last look is taken up before blocking.
+    if (g_alarm || g_resize || g_resumed || g_terminate_signal) {
+        g_alarm = 0;
+        return;
+    }
+    const ssize_t n = ::read(in_fd_, held_, sizeof held_);
+    if (n > 0) {
+        held_len_ = std::size_t(n);
+        return;
+    }
+    if (n < 0 && errno == EINTR) {
+        g_alarm = 0;
+        input_idle_ = true;  // a signal ended it: nothing came
+        return;
+    }
+    if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // woken, yet nothing: gone
 }
 
 void TerminalPlatform::decode(std::string_view bytes, std::int64_t now_ms) {
@@ -711,6 +780,13 @@ void TerminalPlatform::pump_input_at(std::int64_t now) {
     poll_console_state();
     char buf[4096];
     for (;;) {
+        if (held_len_ > 0) {
+            const std::size_t n = held_len_;
+            held_len_ = 0;
+            decode(std::string_view(held_, n), now_ms);
+            if (n < sizeof held_) break;  // a short read took all there was
+            continue;
+        }
         // Right after a wait that saw input there is no need to ask again.
         if (input_idle_) break;
         if (!input_ready_) {
@@ -771,6 +847,13 @@ void TerminalPlatform::wait_event_or_ticks(std::uint32_t ahead, std::int64_t now
         pump_input_at(now);
         if (!queue_.empty()) return;
         if (now >= end_ns) return;
+        // Where only the clock can end the wait, it blocks in read() with the
+        // timer set; the decoder's deadlines and the console's shift keys
+        // have the poll() below.
+        if (timer_made_ && decoder_.deadline() < 0 && !console_state_) {
+            block_in_read(end_ns);
+            if (timer_made_) continue;
+        }
         // Round up: a wait that ends early would only poll again.
         std::int64_t timeout_ms = (end_ns - now + 999999) / 1000000;
         if (decoder_.deadline() >= 0) {

@@ -282,6 +282,33 @@ std::string printf_octal(const std::string& s) {
     return out;
 }
 
+// The editor waits for a key blocked in its read, and the clock ends that wait
+// for each step of the cursor's blink: after keys, and after a resize (a
+// signal that also ends the wait), the cursor cell keeps changing while no key
+// comes.
+TEST_F(TerminalE2e, TheCursorBlinksWhileTheEditorWaitsForAKey) {
+    TmuxSession s("printf 'first\\nsecond\\n' > b.txt; '" + BINARY + "' -n b.txt; echo \"EDITOR-EXIT=$?\"");
+    ASSERT_TRUE(s.wait_for_text("second")) << s.capture();
+    auto changes_in = [&](int ms) {
+        int changes = 0;
+        std::string last = row_of(s.capture(true), 1);
+        for (int t = 0; t < ms; t += 40) {
+            ::usleep(40 * 1000);
+            const std::string row = row_of(s.capture(true), 1);
+            if (row != last) ++changes;
+            last = row;
+        }
+        return changes;
+    };
+    s.send_text("ab");
+    ASSERT_TRUE(s.wait_for_text("abfirst")) << s.capture();
+    // A step is about 0.22 s: some eight changes in two seconds.
+    EXPECT_GE(changes_in(2000), 4) << "after keys";
+    s.resize(80, 30);
+    ASSERT_TRUE(s.wait_for_text("abfirst")) << s.capture();
+    EXPECT_GE(changes_in(2000), 4) << "after a resize";
+}
+
 // Letters typed and deleted at the start of a row of wide characters in a
 // UTF-8 file: the encoder shifts the terminal's row sideways between whole
 // characters, and tmux shows the row exactly as the text is.
