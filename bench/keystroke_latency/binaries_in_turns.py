@@ -8,7 +8,9 @@ and one key is pressed --presses times in each, round after round, the
 order rotating, each press waiting --gap seconds of quiet for the editor's
 output. Printed for each: the CPU time per key (all threads, from
 /proc/PID/task/*/schedstat), the wake-ups per key (voluntary context
-switches) and the bytes written per key.
+switches) and the bytes written per key; then, since a busy spell of the
+machine lands on whichever editor was running, the median over the rounds of
+each one's CPU per key against the other build's and dte's in the same round.
 
     binaries_in_turns.py --tandrix NEW --before OLD [--size MB] [--key typed|Down|PgDn]
                          [--rounds 12] [--presses 40] [--gap 0.03]
@@ -16,6 +18,7 @@ switches) and the bytes written per key.
 
 import argparse
 import os
+import statistics
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,6 +48,7 @@ def main():
             s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
             sessions.append((name, s))
     totals = {label: [0, 0, 0] for label, _ in sessions}  # ns, wake-ups, bytes
+    per_round = {label: [] for label, _ in sessions}  # ns per key in each round
     try:
         for r in range(args.rounds):
             turn = sessions[r % len(sessions):] + sessions[:r % len(sessions)]
@@ -53,7 +57,9 @@ def main():
                 for _ in range(args.presses):
                     _, count = s.key(KEYS[args.key], quiet=args.gap)
                     totals[label][2] += count
-                totals[label][0] += s.cpu_ns() - ns
+                spent = s.cpu_ns() - ns
+                totals[label][0] += spent
+                per_round[label].append(spent / args.presses)
                 totals[label][1] += wakeups(s.pid) - woken
     finally:
         for _, s in sessions:
@@ -64,6 +70,13 @@ def main():
     print("|---|---|---|---|")
     for label, (ns, woken, count) in totals.items():
         print(f"| {label} | {ns / keys / 1000:.1f} | {woken / keys:.2f} | {count / keys:.0f} |")
+    print()
+    against = [name for name in ("before", "dte") if name in per_round]
+    print("| median of the rounds | " + " | ".join(f"/ {name}" for name in against) + " |")
+    print("|---|" + "---|" * len(against))
+    for label, cpu in per_round.items():
+        ratios = [statistics.median(a / b for a, b in zip(cpu, per_round[name]) if b > 0) for name in against]
+        print(f"| {label} | " + " | ".join(f"{r:.3f}" for r in ratios) + " |")
 
 
 if __name__ == "__main__":
