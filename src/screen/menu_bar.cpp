@@ -1,6 +1,9 @@
 // The menu bar's titles and version, drawn idle or active.
 #include "screen/menu_bar.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "editor/editor.h"
 #include "screen/window.h"
 
@@ -25,10 +28,20 @@ std::uint8_t byte(int v) {
 
 // The bar in its idle or active form.
 void draw_bar(Editor& ed, bool active) {
-    const MenuState& m = ed.menu;
+    MenuState& m = ed.menu;
     const int row = menu_bar_row(ed);
     const ColorRole base = active ? ColorRole::Box : ColorRole::Status;
+    // The idle bar in the text grid is all titles in the status colour: once
+    // drawn, its cells stand for it until that colour changes.
+    const bool text_grid = ed.screen.screen_mode != VIDEO_MODE_GRAPHICS && row < ed.platform.text_rows();
+    const bool cacheable = !active && text_grid;
     ed.platform.hide_pointer();
+    if (cacheable && m.idle_bar_attr == role_attribute(ed, base)) {
+        ed.platform.text.put_run(row, 0, SCREEN_COLS, [&](int i) { return m.idle_bar[std::size_t(i)]; });
+        ed.screen.pointer_exclusion_top = std::uint16_t(row * 8);
+        ed.platform.show_pointer();
+        return;
+    }
     // The blanks between the titles are filled in as the titles go, so that
     // no cell is written twice (the bar is redrawn with every status refresh).
     int undrawn = 0;  // the first column not yet drawn
@@ -51,6 +64,10 @@ void draw_bar(Editor& ed, bool active) {
     const int end = write_label(ed, ScreenPos{byte(row), byte(VERSION_COL + 2)}, VERSION_TEXT, base, std::nullopt);
     put_cell(ed, ScreenPos{byte(row), byte(end)}, ' ', base);
     fill_row(ed, row, end + 1, 79, base);
+    if (cacheable) {
+        std::copy_n(&std::as_const(ed.platform.text).at(row, 0), SCREEN_COLS, m.idle_bar.begin());
+        m.idle_bar_attr = role_attribute(ed, base);
+    }
     ed.platform.show_pointer();
 }
 

@@ -35,6 +35,11 @@ struct MenuState {
     // A character the menu mode handed back to be typed (AltGr characters and
     // bytes 0x80 and above); the main loop takes it with take_menu_typed_char.
     std::optional<std::uint8_t> typed_char;
+    // The idle bar's cells as last drawn in the text grid, and the status
+    // colour they were drawn in: a status refresh (every typed key) writes
+    // them again as they are instead of laying out the titles again.
+    std::array<Cell, SCREEN_COLS> idle_bar{};
+    std::optional<std::uint8_t> idle_bar_attr;
 };
 
 struct HotspotItem;

@@ -126,6 +126,27 @@ TEST_F(MenuTest, IdleBarShowsTheTitlesAndTheVersion) {
     EXPECT_TRUE(has_role(0, 79, ColorRole::Status));
 }
 
+// Each status refresh draws the idle bar again: it mends cells drawn over it
+// and takes up a new colour scheme.
+TEST_F(MenuTest, TheIdleBarDrawnAgainMendsItsCellsAndTakesANewScheme) {
+    const std::string bar = "  File  Edit  Search  Print  Utility                 Help \xB3 Tandrix Editor 3.5a ";
+    ed.settings.display_color = 10;
+    draw_menu_bar(ed);
+    put_cells(ed, ScreenPos{0, 3}, "xyz", ColorRole::Box);
+    p.text.at(0, 70) = Cell{'q', 0x4F};
+    draw_menu_bar(ed);
+    EXPECT_EQ(cells(0, 0, 79), bar);
+    EXPECT_TRUE(has_role(0, 3, ColorRole::Status));
+    EXPECT_TRUE(has_role(0, 70, ColorRole::Status));
+
+    const std::uint8_t before = role_attribute(ed, ColorRole::Status);
+    ed.settings.display_color = 50;
+    ASSERT_NE(role_attribute(ed, ColorRole::Status), before) << "the two schemes' status colours differ";
+    draw_menu_bar(ed);
+    EXPECT_EQ(cells(0, 0, 79), bar);
+    for (int col : {0, 2, 40, 79}) EXPECT_TRUE(has_role(0, col, ColorRole::Status)) << col;
+}
+
 TEST_F(MenuTest, AltTapShowsTheActiveBarAndASecondTapLeaves) {
     alt_up();
     check([&] {
