@@ -25,17 +25,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keystroke_latency as kl  # noqa: E402
 from idle_writes import wakeups  # noqa: E402
 
-KEYS = {"typed": b"x", "Down": kl.DOWN, "PgDn": kl.PGDN}
-
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     kl.add_one_file_arguments(ap)
     ap.add_argument("--before", required=True, help="the other build of the editor")
-    ap.add_argument("--key", choices=sorted(KEYS), default="typed")
+    kl.add_one_key_arguments(ap, presses=40, gap=0.03)
     ap.add_argument("--rounds", type=int, default=12)
-    ap.add_argument("--presses", type=int, default=40)
-    ap.add_argument("--gap", type=float, default=0.03, help="seconds of quiet after each press")
     args = ap.parse_args()
     path, table, env = kl.one_file_editors(args)
     sessions = []
@@ -55,7 +51,7 @@ def main():
             for label, s in turn:
                 ns, woken = s.cpu_ns(), wakeups(s.pid)
                 for _ in range(args.presses):
-                    _, count = s.key(KEYS[args.key], quiet=args.gap)
+                    _, count = s.key(kl.ONE_KEYS[args.key], quiet=args.gap)
                     totals[label][2] += count
                 spent = s.cpu_ns() - ns
                 totals[label][0] += spent

@@ -22,8 +22,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keystroke_latency as kl  # noqa: E402
 
-KEYS = {"typed": b"x", "Down": kl.DOWN, "PgDn": kl.PGDN}
-
 
 def top_entries(data, count):
     """The top `count` entries of a perf data file by self time: (percent, symbol, kernel?)."""
@@ -48,9 +46,7 @@ def top_entries(data, count):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     kl.add_one_file_arguments(ap)
-    ap.add_argument("--key", choices=sorted(KEYS), default="typed")
-    ap.add_argument("--presses", type=int, default=2000)
-    ap.add_argument("--gap", type=float, default=0.002, help="seconds between presses")
+    kl.add_one_key_arguments(ap, presses=2000, gap=0.002, gap_help="seconds between presses")
     ap.add_argument("--top", type=int, default=12)
     args = ap.parse_args()
     if not kl.ensure_installed("perf", "linux-perf"):
@@ -61,12 +57,12 @@ def main():
     data = os.path.join(args.workdir, f"perf-{args.key}.data")
     try:
         # The first key typed moves nothing now, but lets any first-time work happen outside the profile.
-        s.key(KEYS[args.key])
+        s.key(kl.ONE_KEYS[args.key])
         perf = subprocess.Popen(["perf", "record", "-q", "-F", "20000", "-g", "-o", data, "-p", str(s.pid)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.5)
         for _ in range(args.presses):
-            s.key(KEYS[args.key])
+            s.key(kl.ONE_KEYS[args.key])
             time.sleep(args.gap)
         perf.send_signal(signal.SIGINT)
         perf.wait(timeout=60)

@@ -270,6 +270,17 @@ def add_one_file_arguments(ap):
     ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
 
 
+# The keys the one-key tools press, by the name --key takes.
+ONE_KEYS = {"typed": b"x", "Down": DOWN, "PgDn": PGDN}
+
+
+def add_one_key_arguments(ap, presses, gap, gap_help="seconds of quiet after each press"):
+    """The arguments of a tool that presses one key: which, how often, how far apart."""
+    ap.add_argument("--key", choices=sorted(ONE_KEYS), default="typed")
+    ap.add_argument("--presses", type=int, default=presses)
+    ap.add_argument("--gap", type=float, default=gap, help=gap_help)
+
+
 def one_file_editors(args):
     """For such a tool: the text file of --size MB, made if missing, and the
     editor table; (path, table, env). Exits when there is no editor binary."""
