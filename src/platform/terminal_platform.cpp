@@ -692,15 +692,14 @@ void TerminalPlatform::block(int timeout_ms) {
 }
 
 bool TerminalPlatform::set_timer(std::int64_t end_ns) {
-    // Once it has run out the timer signals again every blink step. A signal
-    // that comes between the wait's last look at the flags and its read()
-    // cannot end that read; the next one does, so that no wait outlasts the
-    // tick it waits for by more than a step.
-    constexpr long REPEAT_NS = 219'700'000;
+    // Once it has run out the timer signals again every four ticks (a step of
+    // the cursor's blink). A signal that comes between the wait's last look at
+    // the flags and its read() cannot end that read; the next one does, so
+    // that no wait outlasts the tick it waits for by more than four ticks.
     itimerspec when{};
     if (end_ns != 0) {
         when.it_value = timespec{time_t(end_ns / 1000000000), long(end_ns % 1000000000)};
-        when.it_interval = timespec{0, REPEAT_NS};
+        when.it_interval = timespec{0, long(tick_start_ns(4))};
     }
     if (::timer_settime(timer_, TIMER_ABSTIME, &when, nullptr) != 0) return false;
     timer_end_ns_ = end_ns;
@@ -714,8 +713,9 @@ void TerminalPlatform::block_in_read(std::int64_t end_ns) {
         timer_made_ = false;  // from now on the waits poll
         return;
     }
-    // A signal that came since the last look is taken up before blocking.
-    if (g_alarm || g_resize || g_resumed || g_terminate_signal) {
+    // A signal that came since the last look is taken up before blocking
+    // (a termination already under way is not waited on again).
+    if (g_alarm || g_resize || g_resumed || (g_terminate_signal && !terminating_)) {
         g_alarm = 0;
         return;
     }
