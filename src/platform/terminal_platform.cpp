@@ -117,20 +117,22 @@ AdapterClass adapter_for_terminal(int rows, bool monochrome) {
 // ns * 1193182 / (65536 * 10^9) is ns * 596591 / (5^9 * 2^24): the 5^9 is
 // divided out first, so that no product needs more than 64 bits (the clock
 // is read at every wait; a 128-bit division is a library call).
+constexpr std::uint64_t TICK_FIVES = 1953125;  // 5^9
+constexpr std::uint64_t TICK_NUM = 596591;     // 1193182 / 2
+constexpr std::uint64_t TICK_TWOS = std::uint64_t(1) << 24;
+
 std::uint32_t ticks_in_ns(std::int64_t ns) {
     if (ns <= 0) return 0;
-    constexpr std::uint64_t FIVES = 1953125;  // 5^9
-    constexpr std::uint64_t NUM = 596591;     // 1193182 / 2
     const std::uint64_t n = std::uint64_t(ns);
-    return std::uint32_t((n / FIVES * NUM + n % FIVES * NUM / FIVES) >> 24);
+    return std::uint32_t((n / TICK_FIVES * TICK_NUM + n % TICK_FIVES * TICK_NUM / TICK_FIVES) / TICK_TWOS);
 }
 
 // The first nanosecond of a tick: tick * 5^9 * 2^24 / 596591 rounded up,
 // taken apart the same way (whole 596591s of ticks first, then of the rest).
 std::int64_t tick_start_ns(std::uint64_t tick) {
-    constexpr std::uint64_t FIVES = 1953125, NUM = 596591, TWOS = std::uint64_t(1) << 24;
-    const std::uint64_t whole = tick / NUM, rest = tick % NUM * FIVES;
-    return std::int64_t(whole * FIVES * TWOS + rest / NUM * TWOS + (rest % NUM * TWOS + NUM - 1) / NUM);
+    const std::uint64_t whole = tick / TICK_NUM, rest = tick % TICK_NUM * TICK_FIVES;
+    return std::int64_t(whole * TICK_FIVES * TICK_TWOS + rest / TICK_NUM * TICK_TWOS +
+                        (rest % TICK_NUM * TICK_TWOS + TICK_NUM - 1) / TICK_NUM);
 }
 
 namespace {
@@ -377,7 +379,7 @@ private:
     std::int64_t last_pump_ns_ = 0;
     bool input_ready_ = false;  // the last wait saw the terminal readable
     bool input_idle_ = false;   // the last wait ran out with nothing to read
-    // What the wait's read() took, for the next look to decode.
+    // What a read() took (the wait's, for the next look), still to decode.
     char held_[4096];
     std::size_t held_len_ = 0;
     // The timer that ends a wait blocked in read(), and when it is set for (0: not set).
@@ -778,36 +780,33 @@ void TerminalPlatform::pump_input_at(std::int64_t now) {
     last_pump_ns_ = now;
     const std::int64_t now_ms = (now - start_ns_) / 1000000;
     poll_console_state();
-    char buf[4096];
     for (;;) {
-        if (held_len_ > 0) {
-            const std::size_t n = held_len_;
-            held_len_ = 0;
-            decode(std::string_view(held_, n), now_ms);
-            if (n < sizeof held_) break;  // a short read took all there was
-            continue;
-        }
-        // Right after a wait that saw input there is no need to ask again.
-        if (input_idle_) break;
-        if (!input_ready_) {
-            pollfd fd{in_fd_, POLLIN, 0};
-            if (::poll(&fd, 1, 0) <= 0) break;
-            if (!(fd.revents & POLLIN)) {
-                if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) g_terminate_signal = SIGHUP;
+        // The bytes a wait's read() took come first.
+        if (held_len_ == 0) {
+            // Right after a wait that saw input there is no need to ask again.
+            if (input_idle_) break;
+            if (!input_ready_) {
+                pollfd fd{in_fd_, POLLIN, 0};
+                if (::poll(&fd, 1, 0) <= 0) break;
+                if (!(fd.revents & POLLIN)) {
+                    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) g_terminate_signal = SIGHUP;
+                    break;
+                }
+            }
+            input_ready_ = false;
+            const ssize_t n = ::read(in_fd_, held_, sizeof held_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // readable, yet nothing: gone
                 break;
             }
+            held_len_ = std::size_t(n);
         }
-        input_ready_ = false;
-        const ssize_t n = ::read(in_fd_, buf, sizeof buf);
-        if (n > 0) {
-            decode(std::string_view(buf, std::size_t(n)), now_ms);
-            // A short read took all there was; what comes later waits for the next look.
-            if (std::size_t(n) < sizeof buf) break;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // readable, yet nothing: gone
-        break;
+        const std::size_t n = held_len_;
+        held_len_ = 0;
+        decode(std::string_view(held_, n), now_ms);
+        // A short read took all there was; what comes later waits for the next look.
+        if (n < sizeof held_) break;
     }
     input_idle_ = false;
     decode({}, now_ms);  // the ESC and unfinished-sequence deadlines

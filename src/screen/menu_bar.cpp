@@ -33,12 +33,10 @@ void draw_bar(Editor& ed, bool active) {
     const ColorRole base = active ? ColorRole::Box : ColorRole::Status;
     // The idle bar in the text grid is all titles in the status colour: once
     // drawn, its cells stand for it until that colour changes.
-    const bool text_grid = ed.screen.screen_mode != VIDEO_MODE_GRAPHICS && row < ed.platform.text_rows();
-    const bool cacheable = !active && text_grid;
+    const bool cacheable = !active && text_grid_row(ed, row);
     ed.platform.hide_pointer();
     if (cacheable && m.idle_bar_attr == role_attribute(ed, base)) {
-        ed.platform.text.put_run(row, 0, SCREEN_COLS, [&](int i) { return m.idle_bar[std::size_t(i)]; });
-        ed.screen.pointer_exclusion_top = std::uint16_t(row * 8);
+        put_row_cells(ed, row, m.idle_bar);
         ed.platform.show_pointer();
         return;
     }

@@ -219,6 +219,14 @@ void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role)
     ed.screen.pointer_exclusion_top = std::uint16_t(pos.row * 8);
 }
 
+bool text_grid_row(const Editor& ed, int row) { return !graphics_mode(ed) && in_text_grid(ed, row, 0); }
+
+void put_row_cells(Editor& ed, int row, const std::array<Cell, SCREEN_COLS>& cells) {
+    if (!text_grid_row(ed, row)) return;
+    ed.platform.text.put_run(row, 0, SCREEN_COLS, [&](int i) { return cells[std::size_t(i)]; });
+    ed.screen.pointer_exclusion_top = std::uint16_t(row * 8);
+}
+
 void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role) {
     if (!text_run(ed, pos, n)) {
         for (int i = 0; i < n; ++i) put_cell(ed, ScreenPos{pos.row, std::uint8_t(pos.col + i)}, ch, role);

@@ -122,6 +122,11 @@ void put_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role);
 // cells of ch: on the text screen a run written at once.
 void put_cells(Editor& ed, ScreenPos pos, std::string_view text, ColorRole role);
 void put_cell_n(Editor& ed, ScreenPos pos, std::uint8_t ch, int n, ColorRole role);
+// Whether `row` is a row of the text grid's memory (not the graphics screen).
+bool text_grid_row(const Editor& ed, int row);
+// A whole row of cells as they stand, attributes and all, written like
+// put_cells' run (only on a text grid row): a row drawn before, drawn again.
+void put_row_cells(Editor& ed, int row, const std::array<Cell, SCREEN_COLS>& cells);
 // A cell of a UTF-8 document's row: the byte `ch` (what the cell shows where
 // Unicode cannot be drawn) with its Unicode glyph, in reverse video if asked.
 void put_glyph_cell(Editor& ed, ScreenPos pos, std::uint8_t ch, ColorRole role, const CellGlyph& glyph, bool reverse);
