@@ -13,7 +13,7 @@ machine lands on whichever editor was running, the median over the rounds of
 each one's CPU per key against the other build's and dte's in the same round.
 
     binaries_in_turns.py --tandrix NEW --before OLD [--size MB] [--key typed|Down|PgDn]
-                         [--rounds 12] [--presses 40] [--gap 0.03]
+                         [--rounds 12] [--presses 40] [--gap 0.03] [--cpu N]
 """
 
 import argparse
@@ -32,7 +32,9 @@ def main():
     ap.add_argument("--before", required=True, help="the other build of the editor")
     kl.add_one_key_arguments(ap, presses=40, gap=0.03)
     ap.add_argument("--rounds", type=int, default=12)
+    kl.add_cpu_argument(ap)
     args = ap.parse_args()
+    kl.pin_to_cpu(args.cpu)
     path, table, env = kl.one_file_editors(args)
     sessions = []
     for name, argv, marker, setup in table:

@@ -22,7 +22,7 @@ loading.
 
     keystroke_latency.py [--tandrix PATH] [--sizes 10,100] [--rounds 10] [--keys 30]
                          [--steps "Ctrl+End,type at end"] [--readme FILE]
-                         [--editors tandrix,dte] [--file-kind crlf|utf8-lf|both]
+                         [--editors tandrix,dte] [--file-kind crlf|utf8-lf|both] [--cpu N]
 
 --file-kind both runs tandrix alone on a UTF-8 LF file and on a CR LF file of
 the same size, the two sessions' keys in turns, so that the cost of UTF-8
@@ -262,6 +262,19 @@ def editors(tandrix, home):
     ], env
 
 
+def add_cpu_argument(ap):
+    """--cpu: the benchmark and the editors it starts on one processor."""
+    ap.add_argument("--cpu", type=int, help="run this script and the editors on this CPU only: each key then "
+                    "comes after the driver ran there, as after a terminal that drew, and a busy spell "
+                    "elsewhere on the machine moves the figures less")
+
+
+def pin_to_cpu(cpu):
+    """Keeps this process, and the editors it starts from now on, on `cpu`."""
+    if cpu is not None:
+        os.sched_setaffinity(0, {cpu})
+
+
 def add_one_file_arguments(ap):
     """The arguments of a tool that runs the editors on one text file."""
     here = os.path.dirname(os.path.abspath(__file__))
@@ -480,7 +493,9 @@ def main():
                     help="CR LF lines of ASCII, or LF lines with UTF-8 letters; both: tandrix alone, "
                          "on a file of each kind in turns (\"tandrix\" the UTF-8 one)")
     ap.add_argument("--editors", help="only these editors, comma-separated (\"tandrix\")")
+    add_cpu_argument(ap)
     args = ap.parse_args()
+    pin_to_cpu(args.cpu)
 
     if not os.access(args.tandrix, os.X_OK):
         sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
