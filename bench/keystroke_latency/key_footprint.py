@@ -78,6 +78,9 @@ def main():
     for name, argv, marker, setup in table:
         if name not in args.editors.split(","):
             continue
+        if name != "tandrix" and not kl.ensure_installed(name):
+            print(f"| {name} | (not installed) | | | | | |")
+            continue
         log = os.path.join(args.workdir, f"lackey-{name}.log")
         cmd = ["valgrind", "--tool=lackey", "--trace-mem=yes", f"--log-file={log}"] + argv(path)
         s, _ = kl.start(cmd, marker(path), setup, env, args.workdir)
