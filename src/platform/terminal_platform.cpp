@@ -280,6 +280,17 @@ void on_stop(int) {
 
 void restore_at_exit() { restore_terminal(); }
 
+// The editor's terminal mode, from the user's: no ISIG, IXON, ICRNL, echo or
+// line editing, so every key reaches the editor; a read blocks for a byte (a
+// look that must not wait asks poll() first).
+termios raw_mode(const termios& user) {
+    termios raw = user;
+    ::cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
 constexpr int HANDLED_SIGNALS[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
                                    SIGFPE, SIGWINCH, SIGCONT, SIGTSTP, SIGALRM};
 
@@ -361,6 +372,10 @@ private:
     // reaches `end_ns` (the timer's signal): a key costs one read and no poll().
     // The bytes are held for the next look.
     void block_in_read(std::int64_t end_ns);
+    // One read() of what the terminal has into `held_`; at its end (no bytes,
+    // or EIO) the hang-up is noted.
+    enum class ReadResult { Bytes, Interrupted, Failed };
+    ReadResult read_held();
     // Sets the timer to signal at `end_ns`, or not at all (0). False if it cannot.
     bool set_timer(std::int64_t end_ns);
     int ms_to_deadline(std::int64_t deadline_ms) const;
@@ -491,10 +506,7 @@ bool TerminalPlatform::start(std::string& error) {
     static bool at_exit_registered = false;  // once per process; the record says whether to act
     if (!at_exit_registered) at_exit_registered = std::atexit(restore_at_exit) == 0;
 
-    termios raw = saved;
-    ::cfmakeraw(&raw);  // no ISIG, IXON, ICRNL, echo or line editing: every key reaches the editor
-    raw.c_cc[VMIN] = 1;  // a read blocks for a byte: a look that must not wait asks poll() first
-    raw.c_cc[VTIME] = 0;
+    const termios raw = raw_mode(saved);
     // Mark the record active first: a signal between here and the end restores.
     g_restore.active = 1;
     if (::tcsetattr(in_fd_, TCSANOW, &raw) != 0) {
@@ -651,10 +663,7 @@ void TerminalPlatform::resume() {
     if (::tcgetattr(in_fd_, &now) != 0) return;
     const bool was_active = g_restore.active;
     if (!was_active) g_restore.saved = now;
-    termios raw = g_restore.saved;
-    ::cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;  // a read blocks for a byte: a look that must not wait asks poll() first
-    raw.c_cc[VTIME] = 0;
+    const termios raw = raw_mode(g_restore.saved);
     g_restore.active = 1;
     ::tcsetattr(in_fd_, TCSANOW, &raw);
     decoder_.reset();
@@ -721,17 +730,21 @@ void TerminalPlatform::block_in_read(std::int64_t end_ns) {
         g_alarm = 0;
         return;
     }
+    if (read_held() == ReadResult::Interrupted) {
+        g_alarm = 0;
+        input_idle_ = true;  // a signal ended it: nothing came
+    }
+}
+
+TerminalPlatform::ReadResult TerminalPlatform::read_held() {
     const ssize_t n = ::read(in_fd_, held_, sizeof held_);
     if (n > 0) {
         held_len_ = std::size_t(n);
-        return;
+        return ReadResult::Bytes;
     }
-    if (n < 0 && errno == EINTR) {
-        g_alarm = 0;
-        input_idle_ = true;  // a signal ended it: nothing came
-        return;
-    }
-    if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // woken, yet nothing: gone
+    if (n < 0 && errno == EINTR) return ReadResult::Interrupted;
+    if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // readable or woken, yet nothing: gone
+    return ReadResult::Failed;
 }
 
 void TerminalPlatform::decode(std::string_view bytes, std::int64_t now_ms) {
@@ -794,13 +807,9 @@ void TerminalPlatform::pump_input_at(std::int64_t now) {
                 }
             }
             input_ready_ = false;
-            const ssize_t n = ::read(in_fd_, held_, sizeof held_);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (n == 0 || errno == EIO) g_terminate_signal = SIGHUP;  // readable, yet nothing: gone
-                break;
-            }
-            held_len_ = std::size_t(n);
+            const ReadResult got = read_held();
+            if (got == ReadResult::Interrupted) continue;
+            if (got == ReadResult::Failed) break;
         }
         const std::size_t n = held_len_;
         held_len_ = 0;

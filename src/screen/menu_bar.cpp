@@ -34,8 +34,9 @@ void draw_bar(Editor& ed, bool active) {
     // The idle bar in the text grid is all titles in the status colour: once
     // drawn, its cells stand for it until that colour changes.
     const bool cacheable = !active && text_grid_row(ed, row);
+    const std::uint8_t attr = role_attribute(ed, base);
     ed.platform.hide_pointer();
-    if (cacheable && m.idle_bar_attr == role_attribute(ed, base)) {
+    if (cacheable && m.idle_bar_attr == attr) {
         put_row_cells(ed, row, m.idle_bar);
         ed.platform.show_pointer();
         return;
@@ -64,7 +65,7 @@ void draw_bar(Editor& ed, bool active) {
     fill_row(ed, row, end + 1, 79, base);
     if (cacheable) {
         std::copy_n(&std::as_const(ed.platform.text).at(row, 0), SCREEN_COLS, m.idle_bar.begin());
-        m.idle_bar_attr = role_attribute(ed, base);
+        m.idle_bar_attr = attr;
     }
     ed.platform.show_pointer();
 }
