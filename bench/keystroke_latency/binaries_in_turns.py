@@ -45,7 +45,7 @@ def main():
         elif name in ("dte", "ne"):
             s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
             sessions.append((name, s))
-    totals = {label: [0, 0, 0] for label, _ in sessions}  # ns, wake-ups, bytes
+    totals = {label: [0, 0] for label, _ in sessions}  # wake-ups, bytes
     per_round = {label: [] for label, _ in sessions}  # ns per key in each round
     try:
         for r in range(args.rounds):
@@ -54,11 +54,9 @@ def main():
                 ns, woken = s.cpu_ns(), wakeups(s.pid)
                 for _ in range(args.presses):
                     _, count = s.key(kl.ONE_KEYS[args.key], quiet=args.gap)
-                    totals[label][2] += count
-                spent = s.cpu_ns() - ns
-                totals[label][0] += spent
-                per_round[label].append(spent / args.presses)
-                totals[label][1] += wakeups(s.pid) - woken
+                    totals[label][1] += count
+                per_round[label].append((s.cpu_ns() - ns) / args.presses)
+                totals[label][0] += wakeups(s.pid) - woken
     finally:
         for _, s in sessions:
             s.close()
@@ -66,8 +64,8 @@ def main():
     print(f"{args.key}, {args.size} MB, {args.rounds} rounds of {args.presses} presses, {args.gap * 1000:.0f} ms apart")
     print("| | CPU per key, µs | wake-ups per key | bytes per key |")
     print("|---|---|---|---|")
-    for label, (ns, woken, count) in totals.items():
-        print(f"| {label} | {ns / keys / 1000:.1f} | {woken / keys:.2f} | {count / keys:.0f} |")
+    for label, (woken, count) in totals.items():
+        print(f"| {label} | {statistics.mean(per_round[label]) / 1000:.1f} | {woken / keys:.2f} | {count / keys:.0f} |")
     print()
     against = [name for name in ("before", "dte") if name in per_round]
     print("| median of the rounds | " + " | ".join(f"/ {name}" for name in against) + " |")

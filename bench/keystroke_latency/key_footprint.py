@@ -24,7 +24,6 @@ import argparse
 import os
 import statistics
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -55,22 +54,14 @@ def count(log, start, end):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    here = os.path.dirname(os.path.abspath(__file__))
-    ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
-    ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
+    kl.add_binary_arguments(ap)
     ap.add_argument("--kb", type=int, default=200, help="file size in KB (10^3 bytes)")
     kl.add_one_key_arguments(ap, presses=5, gap=0.1)
     ap.add_argument("--editors", default="tandrix,dte,ne")
     args = ap.parse_args()
-    if not os.access(args.tandrix, os.X_OK):
-        sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
     if not kl.ensure_installed("valgrind"):
         sys.exit("valgrind is not installed (Debian package valgrind)")
-    home = os.path.join(args.workdir, "home")
-    os.makedirs(os.path.join(home, "config"), exist_ok=True)
-    path = os.path.join(args.workdir, f"text{args.kb}kb.txt")
-    kl.make_text_file(path, args.kb * 1000)
-    table, env = kl.editors(os.path.abspath(args.tandrix), home)
+    path, table, env = kl.one_file_editors(args, f"text{args.kb}kb.txt", args.kb * 1000)
     key = kl.ONE_KEYS[args.key]
     print(f"{args.key}, {args.kb} KB, median of {args.presses} presses")
     print("| | instructions | code lines | code pages | loads and stores | data lines | data pages |")

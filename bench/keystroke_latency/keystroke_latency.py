@@ -275,12 +275,17 @@ def pin_to_cpu(cpu):
         os.sched_setaffinity(0, {cpu})
 
 
-def add_one_file_arguments(ap):
-    """The arguments of a tool that runs the editors on one text file."""
+def add_binary_arguments(ap):
+    """The editor binary and the directory its text files and settings go in."""
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--tandrix", default=os.path.join(here, "..", "..", "build-release", "tandrix"))
-    ap.add_argument("--size", type=int, default=10, help="file size in MB (10^6 bytes)")
     ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "tandrix-keystroke-bench"))
+
+
+def add_one_file_arguments(ap):
+    """The arguments of a tool that runs the editors on one text file."""
+    add_binary_arguments(ap)
+    ap.add_argument("--size", type=int, default=10, help="file size in MB (10^6 bytes)")
 
 
 # The keys the one-key tools press, by the name --key takes.
@@ -294,15 +299,16 @@ def add_one_key_arguments(ap, presses, gap, gap_help="seconds of quiet after eac
     ap.add_argument("--gap", type=float, default=gap, help=gap_help)
 
 
-def one_file_editors(args):
-    """For such a tool: the text file of --size MB, made if missing, and the
-    editor table; (path, table, env). Exits when there is no editor binary."""
+def one_file_editors(args, name=None, size=None):
+    """For such a tool: the text file of --size MB (or `size` bytes, named
+    `name`), made if missing, and the editor table; (path, table, env). Exits
+    when there is no editor binary."""
     if not os.access(args.tandrix, os.X_OK):
         sys.exit(f"no editor binary at {args.tandrix} (build it or pass --tandrix)")
     home = os.path.join(args.workdir, "home")
     os.makedirs(os.path.join(home, "config"), exist_ok=True)
-    path = os.path.join(args.workdir, f"text{args.size}mb.txt")
-    make_text_file(path, args.size * 1_000_000)
+    path = os.path.join(args.workdir, name or f"text{args.size}mb.txt")
+    make_text_file(path, size or args.size * 1_000_000)
     table, env = editors(os.path.abspath(args.tandrix), home)
     return path, table, env
 
