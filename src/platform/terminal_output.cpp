@@ -2,6 +2,7 @@
 #include "platform/terminal_output.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <type_traits>
 
@@ -577,37 +578,55 @@ void TerminalOutput::scroll_rows_if_cheaper(std::string& out, const TextMemory& 
     for (int row = 0; row < rows && changed_rows < MIN_BAND; ++row)
         if (!sent_unchanged(text, row) && !rows_equal(text, row, shown_, row)) ++changed_rows;
     if (changed_rows < MIN_BAND) return;
-    int best_top = -1, best_bottom = -1, best_dir = 0, best_saving = 0;
+    // The bands of rows that moved, both ways, in order.
+    struct Band {
+        int top, bottom, dir, scrolled;
+    };
+    std::array<Band, MAX_SCREEN_ROWS> bands;
+    int band_count = 0;
     for (int dir : {1, -1}) {  // 1: the contents moved up; -1: down
+        // How far each row's new contents are from the old contents of the
+        // row below (up) or above (down): exact up to the most a moved row
+        // may differ by, beyond that only more.
+        std::array<int, MAX_SCREEN_ROWS> from_neighbour;
+        for (int row = 0; row < rows; ++row) {
+            const int from = row + dir;
+            from_neighbour[std::size_t(row)] =
+                from >= 0 && from < rows ? row_differences(text, row, shown_, from, MOVED_MAX_DIFFERENCES) : SCREEN_COLS + 1;
+        }
+        auto moved = [&](int row) { return from_neighbour[std::size_t(row)] <= MOVED_MAX_DIFFERENCES; };
         int r = 0;
         while (r < rows) {
             // A band: rows whose new contents are the old contents of the row
             // below (up) or above (down).
             int first = r;
-            auto moved = [&](int row) {
-                const int from = row + dir;
-                return from >= 0 && from < rows &&
-                       row_differences(text, row, shown_, from, MOVED_MAX_DIFFERENCES) <= MOVED_MAX_DIFFERENCES;
-            };
             while (first < rows && !moved(first)) ++first;
             int last = first;
             while (last < rows && moved(last)) ++last;
             // [first, last) moved; the band also holds the row that comes free.
+            // (No row moves up from below the last row or down from above
+            // the first, so the band's rows [first, last) are the ones that
+            // come from inside it.)
             if (last - first >= MIN_BAND) {
-                const int top = dir > 0 ? first : first - 1 < 0 ? first : first - 1;
-                const int bottom = dir > 0 ? (last < rows ? last : rows - 1) : last - 1;
-                int plain = 0, scrolled = SCREEN_COLS;  // the row that comes free is written whole
-                for (int row = top; row <= bottom; ++row) {
-                    plain += row_differences(text, row, shown_, row);
-                    const int from = row + dir;
-                    if (from >= top && from <= bottom) scrolled += row_differences(text, row, shown_, from);
-                }
-                // Setting and resetting the region and the index cost about 20 bytes.
-                const int saving = plain - scrolled - 20;
-                if (saving > best_saving) best_saving = saving, best_top = top, best_bottom = bottom, best_dir = dir;
+                int scrolled = SCREEN_COLS;  // the row that comes free is written whole
+                for (int row = first; row < last; ++row) scrolled += from_neighbour[std::size_t(row)];
+                bands[std::size_t(band_count++)] = Band{dir > 0 ? first : first - 1, dir > 0 ? last : last - 1, dir, scrolled};
             }
             r = last > first ? last : first + 1;
         }
+    }
+    // Setting and resetting the region and the index cost about 20 bytes.
+    // The band that saves the most is taken; where there is one band, what
+    // matters is only whether it saves anything, and the count of the cells
+    // written without it stops there.
+    int best_top = -1, best_bottom = -1, best_dir = 0, best_saving = 0;
+    for (int i = 0; i < band_count; ++i) {
+        const Band& b = bands[std::size_t(i)];
+        const int enough = band_count == 1 ? b.scrolled + 20 + 1 : INT_MAX;
+        int plain = 0;
+        for (int row = b.top; row <= b.bottom && plain < enough; ++row) plain += row_differences(text, row, shown_, row);
+        const int saving = plain - b.scrolled - 20;
+        if (saving > best_saving) best_saving = saving, best_top = b.top, best_bottom = b.bottom, best_dir = b.dir;
     }
     if (best_dir == 0 || best_bottom <= best_top) return;
     out += "\x1b[";
@@ -848,7 +867,20 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     // The commonest colours change only with much of the screen.
     if (full || changed_rows >= 4) {
         std::array<int, 256> count{};
-        for (int i = 0; i < rows * SCREEN_COLS; ++i) ++count[text.cells[std::size_t(i)].attr];
+        // Four cells at a time where they share their attribute, as most do.
+        static_assert(SCREEN_COLS % 4 == 0);
+        constexpr std::uint64_t ATTR_BYTES = 0xFF00FF00FF00FF00u, EACH_CELL = 0x0100010001000100u;
+        const Cell* cells = text.cells.data();
+        for (int i = 0; i < rows * SCREEN_COLS; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, cells + i, sizeof w);
+            const std::uint8_t a = cells[i].attr;
+            if ((w & ATTR_BYTES) == EACH_CELL * a) {
+                count[a] += 4;
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) ++count[cells[i + k].attr];
+        }
         int most = 0;
         for (int a = 1; a < 256; ++a)
             if (count[std::size_t(a)] > count[std::size_t(most)]) most = a;
@@ -1016,9 +1048,13 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     };
     const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
     if (!full && rendition_known_ && changed_rows <= 3) {
-        // A small frame (a key typed, the cursor moved): the orders above
-        // are all tried and the shortest kept (with the cursor's move after
-        // them); each leaves the same picture.
+        // A small frame (a key typed, the cursor moved): the cells in the
+        // terminal's rendition go first, each row's runs left to right and
+        // then right to left, and the shorter is kept (with the cursor's
+        // move after it); both leave the same picture. (The orders without
+        // the rendition's cells first were tried too once: they were the
+        // shortest in about one small frame in ten of an editing session,
+        // by a few bytes, 0.02 % of all the bytes, and cost as much again.)
         struct State {
             int row, col;
             bool known;
@@ -1050,13 +1086,12 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         const std::size_t base = body.size();
         std::size_t best_cost = SIZE_MAX;
         State best_state = start;
-        for (int order = 0; order < 4; ++order) {
-            const bool current_first = order < 2, backwards = order % 2 == 1;
+        for (bool backwards : {false, true}) {
             restore(start);
             for (int i = 0; i < pending_count; ++i)
                 pending[std::size_t(pending_rows[std::size_t(i)])] = start_pending[std::size_t(i)];
             body.resize(base);
-            if (current_first) write_cells(true, backwards);
+            write_cells(true, backwards);
             write_cells(false, backwards);
             const std::size_t cost = cost_with_cursor(base);
             if (cost < best_cost) {

@@ -869,6 +869,19 @@ TEST(TerminalOutput, RandomFramesLeaveTheTerminalShowingTheGrid) {
                 }
                 for (int c = 1; c < 79; ++c) t.at(up ? band_bottom : band_top, c).ch = 'a' + rng() % 26;
             }
+            // Two windows of a split screen scrolled at once, the opposite
+            // ways: the band that saves more is scrolled.
+            if (rng() % 8 == 0) {
+                const int split = rows / 2;
+                for (int r2 = 1; r2 < split - 1; ++r2)
+                    for (int c = 1; c < 79; ++c) t.at(r2, c) = t.at(r2 + 1, c);
+                for (int r2 = rows - 2; r2 > split + 1; --r2)
+                    for (int c = 1; c < 79; ++c) t.at(r2, c) = t.at(r2 - 1, c);
+                for (int c = 1; c < 79; ++c) {
+                    t.at(split - 1, c).ch = 'a' + rng() % 26;
+                    t.at(split + 1, c).ch = 'A' + rng() % 26;
+                }
+            }
             // A run along a row, as a status line redraw makes.
             const int r = int(rng() % std::uint32_t(rows));
             for (int c = int(rng() % 40), n = int(rng() % 40); n > 0; --n, ++c) t.at(r, c).ch = 'a' + rng() % 26;
