@@ -3,7 +3,7 @@
 // headless platform, then typing at the start, Down and PgDn pressed through
 // the main loop, as bench/keystroke_latency presses them.
 //
-//   key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold]
+//   key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold] [--frames FILE]
 //
 // Run natively it prints the median time per key of each group. Under
 // callgrind (`valgrind --tool=callgrind --collect-atstart=no`; the script
@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     // written between keys, outside the timing.
     bool cold = false;
     std::vector<std::uint8_t> evict;
+    // --frames FILE (with --encode) writes every frame's bytes to FILE, so
+    // that two builds of the encoder can be checked for the same output.
+    std::string frames_path;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--kind" && i + 1 < argc) kind = argv[++i];
@@ -106,8 +109,9 @@ int main(int argc, char** argv) {
         else if (a == "--keys" && i + 1 < argc) keys = std::stoi(argv[++i]);
         else if (a == "--encode") encode = true;
         else if (a == "--cold") cold = true;
+        else if (a == "--frames" && i + 1 < argc) frames_path = argv[++i];
         else {
-            std::fprintf(stderr, "usage: key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold]\n");
+            std::fprintf(stderr, "usage: key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold] [--frames FILE]\n");
             return 2;
         }
     }
@@ -130,9 +134,16 @@ int main(int argc, char** argv) {
     p.set_environment({"HOME=" + dir.string()});
     TerminalOutput output(OutputOptions{ColorMode::TrueColor, 437, false, true});
     std::size_t bytes = 0;
+    std::FILE* frames = nullptr;
+    if (!frames_path.empty() && !(frames = std::fopen(frames_path.c_str(), "wb"))) {
+        std::fprintf(stderr, "cannot write %s\n", frames_path.c_str());
+        return 1;
+    }
     if (encode)
         p.on_present = [&] {
-            bytes += output.render(p.text, p.text_rows(), p.hw_cursor_row(), p.hw_cursor_col()).size();
+            const std::string& frame = output.render(p.text, p.text_rows(), p.hw_cursor_row(), p.hw_cursor_col());
+            bytes += frame.size();
+            if (frames) std::fwrite(frame.data(), 1, frame.size(), frames);
         };
     Editor ed(p);
     if (!start_up(ed, std::vector<std::string>{"-n", "-p", dir.string(), file})) {
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
         if (encode) std::printf(", %.1f bytes a key", double(group_bytes[g]) / keys);
         std::printf("\n");
     }
+    if (frames) std::fclose(frames);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;
