@@ -11,6 +11,7 @@ output. Printed for each: the CPU time per key (all threads, from
 switches) and the bytes written per key; then, since a busy spell of the
 machine lands on whichever editor was running, the median over the rounds of
 each one's CPU per key against the other build's and dte's in the same round.
+dte and ne are installed with apt-get when missing (as root).
 
     binaries_in_turns.py --tandrix NEW --before OLD [--size MB] [--key typed|Down|PgDn]
                          [--rounds 12] [--presses 40] [--gap 0.03] [--cpu N]
@@ -43,6 +44,11 @@ def main():
                 s, _ = kl.start([os.path.abspath(binary)] + argv(path)[1:], marker(path), setup, env, args.workdir)
                 sessions.append((label, s))
         elif name in ("dte", "ne"):
+            # Installed when missing, as the other keystroke tools do; left out
+            # (and said so) where that cannot be done.
+            if not kl.ensure_installed(name):
+                print(f"{name} is not installed and cannot be: left out", file=sys.stderr)
+                continue
             s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
             sessions.append((name, s))
     totals = {label: [0, 0] for label, _ in sessions}  # wake-ups, bytes

@@ -747,8 +747,14 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     notice_shown_ = false;
 
     const bool full = !valid_ || rows != shown_rows_;
-    std::string& body = body_;
-    body.clear();
+    // The body of the frame goes straight into `out`, after what it will
+    // need in front of it if it writes anything (taken off again if not):
+    // no copy of it, and no move to make room in front.
+    if (options_.synchronized) out += SYNC_BEGIN;
+    const bool was_visible = cursor_visible_;
+    if (was_visible) out += CURSOR_HIDE;  // no cursor flying over the drawing
+    const std::size_t body_start = out.size();
+    std::string& body = out;
     if (full) {
         body += "\x1b[0m\x1b[2J";
         // What the terminal was left shifted to is not known.
@@ -1120,12 +1126,8 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     shown_rows_ = rows;
     valid_ = true;
 
-    const bool was_visible = cursor_visible_;
-    if (!body.empty() && was_visible) {
-        out += CURSOR_HIDE;  // no cursor flying over the drawing
-        cursor_visible_ = false;
-    }
-    out += body;
+    if (out.size() > body_start) cursor_visible_ = false;
+    else out.resize(options_.synchronized ? std::strlen(SYNC_BEGIN) : 0);  // nothing drawn: nothing to hide
     if (want_cursor) {
         move_to(out, text, cursor_row, cursor_col);
         if (!cursor_visible_) out += CURSOR_SHOW;
@@ -1134,9 +1136,9 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         out += CURSOR_HIDE;
         cursor_visible_ = false;
     }
-    if (!out.empty() && options_.synchronized) {
-        out.insert(0, SYNC_BEGIN);
-        out += SYNC_END;
+    if (options_.synchronized) {
+        if (out.size() > std::strlen(SYNC_BEGIN)) out += SYNC_END;
+        else out.clear();
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,11 @@ private:
     struct Rendition {
         std::int8_t fg = -1, bg = -1;  // CGA colour index, -1 the terminal's default
         bool bold = false, underline = false, reverse = false;
-        bool operator==(const Rendition&) const = default;
+        // Compared as their five bytes at once (the encoder compares
+        // renditions for most cells it writes).
+        bool operator==(const Rendition& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
     };
+    static_assert(sizeof(Rendition) == 5, "a rendition is its five fields, without padding");
     Rendition rendition(std::uint8_t attr) const;
     bool invisible(std::uint8_t attr) const;
     // What the terminal's state looks like: with colours, reverse video is
@@ -148,7 +152,7 @@ private:
         return stamp != 0 && stamp == sent_stamps_[std::size_t(row)];
     }
     std::array<bool, MAX_SCREEN_ROWS> shown_unicode_{};  // its rows that hold Unicode glyphs
-    std::string out_, body_, best_bytes_, move_scratch_;  // a frame's buffers, kept for the next
+    std::string out_, best_bytes_, move_scratch_;  // a frame's buffers, kept for the next
     int shown_rows_ = 0;
     bool valid_ = false;        // shown_ is the terminal's picture
     bool notice_shown_ = false;
