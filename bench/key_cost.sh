@@ -1,6 +1,7 @@
 #!/bin/sh
 # Instructions per key of bench/key_cost_bench under callgrind: typing at the
-# start, Down and PgDn, in a CR LF ASCII file and a UTF-8 LF file.
+# start, Down, PgDn and a step of the cursor's blink (no key), in a CR LF ASCII
+# file and a UTF-8 LF file.
 #   bench/key_cost.sh BUILD/bench/key_cost_bench [--encode] [--mb N] [--keys N]
 set -eu
 bench=$1
@@ -18,12 +19,12 @@ while [ $# -gt 0 ]; do
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-printf '%-8s %12s %12s %12s\n' kind type down pgdn
+printf '%-8s %12s %12s %12s %12s\n' kind type down pgdn blink
 for kind in crlf utf8-lf; do
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$kind.%p" \
         "$bench" --kind "$kind" --mb "$mb" --keys "$keys" $extra >/dev/null 2>"$out/$kind.log"
     line=$(printf '%-8s' "$kind")
-    for group in type down pgdn; do
+    for group in type down pgdn blink; do
         # The dump named after the group holds only that group's keys.
         f=$(grep -l "^desc: Trigger: Client Request: $group\$" "$out/$kind".*)
         total=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p; s/^summary: *\([0-9]*\).*/\1/p' "$f" | head -1)

@@ -1,7 +1,8 @@
 // The editor's own work per key: a 10 MB file (lines of words ending in CR LF,
 // or a UTF-8 text with LF line ends) loaded into the real editor on the
 // headless platform, then typing at the start, Down and PgDn pressed through
-// the main loop, as bench/keystroke_latency presses them.
+// the main loop, as bench/keystroke_latency presses them, and then the steps of
+// the cursor's blink while no key comes ("blink": four ticks each).
 //
 //   key_cost_bench [--kind crlf|utf8-lf] [--mb N] [--keys N] [--encode] [--cold] [--frames FILE]
 //
@@ -85,6 +86,7 @@ struct Group {
     const char* name;
     KeyEvent key;
     std::vector<double> ms;
+    bool idle = false;  // no key: four ticks pass, one step of the cursor's blink
 };
 
 }  // namespace
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<Group> groups = {{"type", TYPED_X, {}}, {"down", DOWN, {}}, {"pgdn", PGDN, {}}};
+    std::vector<Group> groups = {
+        {"type", TYPED_X, {}}, {"down", DOWN, {}}, {"pgdn", PGDN, {}}, {"blink", KeyEvent{}, {}, true}};
     Clock::time_point t0;
     std::size_t bytes0 = 0;
     std::vector<std::size_t> group_bytes(groups.size());
@@ -174,7 +177,8 @@ int main(int argc, char** argv) {
                 }
                 t0 = Clock::now();
             });
-            p.key(groups[g].key);
+            if (groups[g].idle) p.advance(4);
+            else p.key(groups[g].key);
             p.check([&, g] {
                 groups[g].ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             });
