@@ -433,15 +433,15 @@ def format_table(results, sizes, names, kind="crlf"):
             ratios = [f"{firsts['tandrix'] / firsts[n]:.2f}" if firsts[n] else "-" for n in names[1:]]
             lines.append(f"| first {label}, ms | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
         rss = [results[(size, n)].get("rss") for n in names]
-        cells = [f"{r / 1024:.0f} MB" if r else "?" for r in rss]
+        rss_cells = [f"{r / 1024:.0f} MB" if r else "?" for r in rss]
         peak = [results[(size, n)].get("peak") for n in names]
         if any(peak):
-            cells = [f"{r / 1024:.0f} MB" if r else "?" for r in peak]
-            lines.append("| peak resident memory | " + " | ".join(cells) + " | " +
+            peak_cells = [f"{r / 1024:.0f} MB" if r else "?" for r in peak]
+            lines.append("| peak resident memory | " + " | ".join(peak_cells) + " | " +
                          " | ".join(f"{peak[0] / peak[i]:.2f}" if peak[0] and peak[i] else "-"
                                     for i in range(1, len(names))) + " |")
         file_mb = size * 1_000_000 / (1024 * 1024)
-        lines.append("| resident memory | " + " | ".join(cells) + " | " +
+        lines.append("| resident memory | " + " | ".join(rss_cells) + " | " +
                      " | ".join(f"{rss[0] / rss[i]:.2f}" if rss[0] and rss[i] else "-"
                                 for i in range(1, len(names))) + " |")
         hz = os.sysconf("SC_CLK_TCK")
