@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!frames_path.empty() && !encode) {
+        std::fprintf(stderr, "--frames needs --encode: without it no frame is turned into bytes\n");
+        return 2;
+    }
     if (kind != "crlf" && kind != "utf8-lf") {
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
         return 2;
