@@ -751,8 +751,8 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     // need in front of it if it writes anything (taken off again if not):
     // no copy of it, and no move to make room in front.
     if (options_.synchronized) out += SYNC_BEGIN;
-    const bool was_visible = cursor_visible_;
-    if (was_visible) out += CURSOR_HIDE;  // no cursor flying over the drawing
+    const std::size_t opening_end = out.size();  // the begin mark's end (0 without one)
+    if (cursor_visible_) out += CURSOR_HIDE;     // no cursor flying over the drawing
     const std::size_t body_start = out.size();
     std::string& body = out;
     if (full) {
@@ -1127,7 +1127,7 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
     valid_ = true;
 
     if (out.size() > body_start) cursor_visible_ = false;
-    else out.resize(options_.synchronized ? std::strlen(SYNC_BEGIN) : 0);  // nothing drawn: nothing to hide
+    else out.resize(opening_end);  // nothing drawn: nothing to hide
     if (want_cursor) {
         move_to(out, text, cursor_row, cursor_col);
         if (!cursor_visible_) out += CURSOR_SHOW;
@@ -1137,7 +1137,7 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         cursor_visible_ = false;
     }
     if (options_.synchronized) {
-        if (out.size() > std::strlen(SYNC_BEGIN)) out += SYNC_END;
+        if (out.size() > opening_end) out += SYNC_END;
         else out.clear();
     }
     return out;
