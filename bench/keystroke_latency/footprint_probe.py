@@ -34,22 +34,23 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keystroke_latency as kl  # noqa: E402
 
-READY = b"PROBE READY"
+READY = "PROBE READY"  # what a probe writes once it has the terminal
 
 MAIN = r"""
 static unsigned char data[1 << 20];
-static unsigned offsets[DATA_LINES + 1];
 volatile uint64_t sink;
 
+/* The data line of index i: spread over the megabyte in a fixed scattered order. */
+static unsigned data_line(unsigned i) {
+    return (unsigned)(((uint64_t)i * 2654435761u) % (sizeof data / 64)) * 64;
+}
+
 int main(void) {
-    /* Lines spread over the megabyte in a fixed scattered order. */
-    for (unsigned i = 0; i < DATA_LINES; ++i)
-        offsets[i] = (unsigned)(((uint64_t)i * 2654435761u) % (sizeof data / 64)) * 64;
     struct termios t;
     tcgetattr(0, &t);
     cfmakeraw(&t);
     tcsetattr(0, TCSANOW, &t);
-    if (write(1, "PROBE READY", 11) != 11) return 1;
+    if (write(1, READY, sizeof READY - 1) != sizeof READY - 1) return 1;
     unsigned char in[4096];
     char out[36];
     memset(out, 'x', sizeof out);
@@ -57,7 +58,7 @@ int main(void) {
     for (;;) {
         if (read(0, in, sizeof in) <= 0) return 0;
         uint64_t x = run(in[0]);
-        for (unsigned i = 0; i < DATA_LINES; ++i) x += data[offsets[i]]++;
+        for (unsigned i = 0; i < DATA_LINES; ++i) x += data[data_line(i)]++;
         sink = x;
         if (write(1, out, sizeof out) != sizeof out) return 1;
     }
@@ -74,7 +75,7 @@ def probe_source(lines, branches, data_lines):
     rng.shuffle(order)
     after = {order[i]: order[i + 1] for i in range(lines - 1)}
     out = ["#include <stdint.h>", "#include <string.h>", "#include <termios.h>", "#include <unistd.h>",
-           f"#define DATA_LINES {data_lines}u",
+           f"#define DATA_LINES {data_lines}u", f'#define READY "{READY}"',
            "__attribute__((noinline)) static uint64_t run(uint64_t x) {",
            "    uint64_t pattern = 0x9E3779B97F4A7C15ull;",
            "    __asm__ volatile(",
@@ -93,27 +94,28 @@ def probe_source(lines, branches, data_lines):
     return "\n".join(out)
 
 
-def build_probe(spec, directory):
-    """Builds the probe LINES:BRANCHES:DATA; returns its path."""
+def build_probe(probe, directory):
+    """Builds the probe named LINES:BRANCHES:DATA; returns its binary's path."""
     try:
-        lines, branches, data_lines = (int(v) for v in spec.split(":"))
+        lines, branches, data_lines = (int(v) for v in probe.split(":"))
     except ValueError:
-        sys.exit(f"a probe is LINES:BRANCHES:DATA, not {spec!r}")
+        sys.exit(f"a probe is named LINES:BRANCHES:DATA, not {probe!r}")
     if lines < 1 or branches < 0 or data_lines < 0:
-        sys.exit(f"a probe needs a line of code at least and no negative counts: {spec!r}")
-    name = os.path.join(directory, f"probe-{lines}-{branches}-{data_lines}")
-    with open(name + ".c", "w") as f:
+        sys.exit(f"a probe needs a line of code at least and no negative counts: {probe!r}")
+    binary = os.path.join(directory, f"probe-{lines}-{branches}-{data_lines}")
+    with open(binary + ".c", "w") as f:
         f.write(probe_source(lines, branches, data_lines))
-    done = subprocess.run(["cc", "-O2", "-o", name, name + ".c"], capture_output=True, text=True)
+    done = subprocess.run(["cc", "-O2", "-o", binary, binary + ".c"], capture_output=True, text=True)
     if done.returncode != 0:
-        sys.exit(f"cc could not build {name}.c:\n{done.stderr}")
-    return name
+        sys.exit(f"cc could not build {binary}.c:\n{done.stderr}")
+    return binary
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     kl.add_one_file_arguments(ap)
-    ap.add_argument("--probes", default="100:0:0,100:0:245,350:0:245,700:0:245,700:5:245,1000:5:245")
+    ap.add_argument("--probes", default="100:0:0,100:0:245,350:0:245,700:0:245,700:5:245,1000:5:245",
+                    help="the probes, comma-separated, each LINES:BRANCHES:DATA")
     ap.add_argument("--rounds", type=int, default=10)
     ap.add_argument("--presses", type=int, default=60)
     ap.add_argument("--gap", type=float, default=0.03, help="seconds of quiet after each press")
@@ -123,7 +125,7 @@ def main():
         sys.exit("the probes need a C compiler (cc)")
     directory = os.path.join(args.workdir, "probes")
     os.makedirs(directory, exist_ok=True)
-    probes = [(spec, build_probe(spec, directory)) for spec in args.probes.split(",")]
+    probes = [(probe, build_probe(probe, directory)) for probe in args.probes.split(",")]
     kl.pin_to_cpu(args.cpu)
     path, table, env = kl.one_file_editors(args)
     sessions = []
@@ -133,8 +135,8 @@ def main():
                 sessions.append((name, kl.start(argv(path), marker(path), setup, env, args.workdir)[0]))
         if not any(name == "dte" for name, _ in sessions):
             sys.exit("dte is not installed and cannot be: the ratios are to dte's")
-        for spec, binary in probes:
-            sessions.append((spec, kl.start([binary], READY, None, env, directory)[0]))
+        for probe, binary in probes:
+            sessions.append((probe, kl.start([binary], READY.encode(), None, env, directory)[0]))
         per_round = {label: [] for label, _ in sessions}
         for r in range(args.rounds):
             for label, s in sessions[r % len(sessions):] + sessions[:r % len(sessions)]:
