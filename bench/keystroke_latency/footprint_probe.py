@@ -15,11 +15,15 @@ the editor and dte pay can be set beside what a known footprint pays on the
 same machine in the same run.
 
 A probe is named LINES:BRANCHES:DATA, e.g. 700:5:245 (700 code lines with
-5 branches each, 245 data lines). Printed: the mean CPU time per key of each
-(all threads, /proc/PID/task/*/schedstat) and the median over the rounds of
-its ratio to dte's in the same round.
+5 branches each, 245 data lines), with an optional fourth part of letters:
+"s" lays the blocks out in the order they run, each falling through to the
+next (through the padding that fills its line), and "p" prefetches every
+one of the probe's code and data lines as soon as `read()` returns, before
+running through them (700:5:245:sp). Printed: the mean CPU time per key of
+each (all threads, /proc/PID/task/*/schedstat) and the median over the
+rounds of its ratio to dte's in the same round.
 
-    footprint_probe.py [--tandrix PATH] [--size MB] [--probes 100:0:0,700:0:245,...]
+    footprint_probe.py [--tandrix PATH] [--size MB] [--probes 100:0:0,700:0:245,700:0:245:sp,...]
                        [--rounds 10] [--presses 60] [--gap 0.03] [--cpu N]
 """
 
@@ -38,6 +42,7 @@ READY = "PROBE READY"  # what a probe writes once it has the terminal
 
 MAIN = r"""
 static unsigned char data[1 << 20];
+extern const char probe_code_start[], probe_code_end[];
 volatile uint64_t sink;
 
 /* The data line of index i: spread over the megabyte in a fixed scattered order. */
@@ -57,6 +62,10 @@ int main(void) {
     memcpy(out, "\x1b[C", 3);
     for (;;) {
         if (read(0, in, sizeof in) <= 0) return 0;
+#if PREFETCH
+        for (const char* p = probe_code_start; p < probe_code_end; p += 64) __builtin_prefetch(p);
+        for (unsigned i = 0; i < DATA_LINES; ++i) __builtin_prefetch(&data[data_line(i)], 1);
+#endif
         uint64_t x = run(in[0]);
         for (unsigned i = 0; i < DATA_LINES; ++i) x += data[data_line(i)]++;
         sink = x;
@@ -66,20 +75,21 @@ int main(void) {
 """
 
 
-def probe_source(lines, branches, data_lines):
+def probe_source(lines, branches, data_lines, in_order=False, prefetch=False):
     """The C program of one probe."""
     if branches > 5:
         sys.exit("at most 5 branches a line (a block must fit in its 64 bytes)")
     rng = random.Random(lines * 10 + branches)
     order = list(range(lines))
-    rng.shuffle(order)
+    if not in_order:
+        rng.shuffle(order)
     after = {order[i]: order[i + 1] for i in range(lines - 1)}
     out = ["#include <stdint.h>", "#include <string.h>", "#include <termios.h>", "#include <unistd.h>",
-           f"#define DATA_LINES {data_lines}u", f'#define READY "{READY}"',
+           f"#define DATA_LINES {data_lines}u", f"#define PREFETCH {int(prefetch)}", f'#define READY "{READY}"',
            "__attribute__((noinline)) static uint64_t run(uint64_t x) {",
            "    uint64_t pattern = 0x9E3779B97F4A7C15ull;",
            "    __asm__ volatile(",
-           f'        "jmp b{order[0]}\\n" ".p2align 6\\n"']
+           f'        "jmp b{order[0]}\\n" ".p2align 6\\n" ".globl probe_code_start\\n" "probe_code_start:\\n"']
     for b in range(lines):
         if branches:
             # Each branch tests a bit of a constant: the same way every key.
@@ -88,23 +98,33 @@ def probe_source(lines, branches, data_lines):
         else:
             body = ('"add $1, %0\\n" "imul $3, %0, %0\\n" "xor $5, %0\\n" "add $7, %0\\n" '
                     '"imul $11, %0, %0\\n" "xor $13, %0\\n" "add $17, %0\\n" "imul $19, %0, %0\\n" ')
-        jump = f'"jmp b{after[b]}\\n"' if b in after else '"jmp done\\n"'
+        if b not in after:
+            jump = '"jmp done\\n"'
+        elif in_order:
+            jump = ""  # the next block is the next line
+        else:
+            jump = f'"jmp b{after[b]}\\n"'
         out.append(f'        "b{b}:\\n" {body}{jump} ".p2align 6\\n"')
-    out += ['        "done:\\n" : "+r"(x) : "r"(pattern));', "    return x;", "}", MAIN]
+    out += ['        ".globl probe_code_end\\n" "probe_code_end:\\n"',
+            '        "done:\\n" : "+r"(x) : "r"(pattern));', "    return x;", "}", MAIN]
     return "\n".join(out)
 
 
 def build_probe(probe, directory):
-    """Builds the probe named LINES:BRANCHES:DATA; returns its binary's path."""
+    """Builds the probe named LINES:BRANCHES:DATA[:LETTERS]; returns its binary's path."""
+    parts = probe.split(":")
+    letters = parts.pop() if len(parts) == 4 else ""
     try:
-        lines, branches, data_lines = (int(v) for v in probe.split(":"))
+        lines, branches, data_lines = (int(v) for v in parts)
     except ValueError:
-        sys.exit(f"a probe is named LINES:BRANCHES:DATA, not {probe!r}")
+        sys.exit(f"a probe is named LINES:BRANCHES:DATA or LINES:BRANCHES:DATA:LETTERS, not {probe!r}")
     if lines < 1 or branches < 0 or data_lines < 0:
         sys.exit(f"a probe needs a line of code at least and no negative counts: {probe!r}")
-    binary = os.path.join(directory, f"probe-{lines}-{branches}-{data_lines}")
+    if set(letters) - set("sp"):
+        sys.exit(f"a probe's letters are s (in order) and p (prefetched), not {letters!r}")
+    binary = os.path.join(directory, f"probe-{lines}-{branches}-{data_lines}{'-' + letters if letters else ''}")
     with open(binary + ".c", "w") as f:
-        f.write(probe_source(lines, branches, data_lines))
+        f.write(probe_source(lines, branches, data_lines, in_order="s" in letters, prefetch="p" in letters))
     done = subprocess.run(["cc", "-O2", "-o", binary, binary + ".c"], capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"cc could not build {binary}.c:\n{done.stderr}")
@@ -115,7 +135,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     kl.add_one_file_arguments(ap)
     ap.add_argument("--probes", default="100:0:0,100:0:245,350:0:245,700:0:245,700:5:245,1000:5:245",
-                    help="the probes, comma-separated, each LINES:BRANCHES:DATA")
+                    help="the probes, comma-separated, each LINES:BRANCHES:DATA[:LETTERS] (s in order, p prefetched)")
     ap.add_argument("--rounds", type=int, default=10)
     ap.add_argument("--presses", type=int, default=60)
     ap.add_argument("--gap", type=float, default=0.03, help="seconds of quiet after each press")
