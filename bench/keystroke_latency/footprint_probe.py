@@ -19,9 +19,12 @@ A probe is named LINES:BRANCHES:DATA, e.g. 700:5:245 (700 code lines with
 "s" lays the blocks out in the order they run, each falling through to the
 next (through the padding that fills its line), and "p" prefetches every
 one of the probe's code and data lines as soon as `read()` returns, before
-running through them (700:5:245:sp). Printed: the mean CPU time per key of
-each (all threads, /proc/PID/task/*/schedstat) and the median over the
-rounds of its ratio to dte's in the same round.
+running through them (700:5:245:sp). Two letters set how many 4 KB pages
+the lines lie on: "w" spreads the code over ten lines a page (700 lines on
+70 pages instead of 11), and "c" packs the data lines one after another (245
+lines on 4 pages instead of about a page each). Printed: the mean CPU time
+per key of each (all threads, /proc/PID/task/*/schedstat) and the median
+over the rounds of its ratio to dte's in the same round.
 
     footprint_probe.py [--tandrix PATH] [--size MB] [--probes 100:0:0,700:0:245,700:0:245:sp,...]
                        [--rounds 10] [--presses 60] [--gap 0.03] [--cpu N]
@@ -45,8 +48,10 @@ static unsigned char data[1 << 20];
 extern const char probe_code_start[], probe_code_end[];
 volatile uint64_t sink;
 
-/* The data line of index i: spread over the megabyte in a fixed scattered order. */
+/* The data line of index i: spread over the megabyte in a fixed scattered
+   order (a page each), or packed one after another. */
 static unsigned data_line(unsigned i) {
+    if (PACKED_DATA) return i * 64;
     return (unsigned)(((uint64_t)i * 2654435761u) % (sizeof data / 64)) * 64;
 }
 
@@ -75,7 +80,7 @@ int main(void) {
 """
 
 
-def probe_source(lines, branches, data_lines, in_order=False, prefetch=False):
+def probe_source(lines, branches, data_lines, in_order=False, prefetch=False, wide=False, packed=False):
     """The C program of one probe."""
     if branches > 5:
         sys.exit("at most 5 branches a line (a block must fit in its 64 bytes)")
@@ -85,7 +90,8 @@ def probe_source(lines, branches, data_lines, in_order=False, prefetch=False):
         rng.shuffle(order)
     after = {order[i]: order[i + 1] for i in range(lines - 1)}
     out = ["#include <stdint.h>", "#include <string.h>", "#include <termios.h>", "#include <unistd.h>",
-           f"#define DATA_LINES {data_lines}u", f"#define PREFETCH {int(prefetch)}", f'#define READY "{READY}"',
+           f"#define DATA_LINES {data_lines}u", f"#define PACKED_DATA {int(packed)}",
+           f"#define PREFETCH {int(prefetch)}", f'#define READY "{READY}"',
            "__attribute__((noinline)) static uint64_t run(uint64_t x) {",
            "    uint64_t pattern = 0x9E3779B97F4A7C15ull;",
            "    __asm__ volatile(",
@@ -98,13 +104,15 @@ def probe_source(lines, branches, data_lines, in_order=False, prefetch=False):
         else:
             body = ('"add $1, %0\\n" "imul $3, %0, %0\\n" "xor $5, %0\\n" "add $7, %0\\n" '
                     '"imul $11, %0, %0\\n" "xor $13, %0\\n" "add $17, %0\\n" "imul $19, %0, %0\\n" ')
+        # Spread: a new 4 KB page after every ten lines (jumped over, not run through).
+        page_break = wide and b % 10 == 9
         if b not in after:
             jump = '"jmp done\\n"'
-        elif in_order:
+        elif in_order and not page_break:
             jump = ""  # the next block is the next line
         else:
             jump = f'"jmp b{after[b]}\\n"'
-        out.append(f'        "b{b}:\\n" {body}{jump} ".p2align 6\\n"')
+        out.append(f'        "b{b}:\\n" {body}{jump} ".p2align {12 if page_break else 6}\\n"')
     out += ['        ".globl probe_code_end\\n" "probe_code_end:\\n"',
             '        "done:\\n" : "+r"(x) : "r"(pattern));', "    return x;", "}", MAIN]
     return "\n".join(out)
@@ -120,11 +128,13 @@ def build_probe(probe, directory):
         sys.exit(f"a probe is named LINES:BRANCHES:DATA or LINES:BRANCHES:DATA:LETTERS, not {probe!r}")
     if lines < 1 or branches < 0 or data_lines < 0:
         sys.exit(f"a probe needs a line of code at least and no negative counts: {probe!r}")
-    if set(letters) - set("sp"):
-        sys.exit(f"a probe's letters are s (in order) and p (prefetched), not {letters!r}")
+    if set(letters) - set("spwc"):
+        sys.exit(f"a probe's letters are s (in order), p (prefetched), w (code spread over pages) and"
+                 f" c (data packed), not {letters!r}")
     binary = os.path.join(directory, f"probe-{lines}-{branches}-{data_lines}{'-' + letters if letters else ''}")
     with open(binary + ".c", "w") as f:
-        f.write(probe_source(lines, branches, data_lines, in_order="s" in letters, prefetch="p" in letters))
+        f.write(probe_source(lines, branches, data_lines, in_order="s" in letters, prefetch="p" in letters,
+                             wide="w" in letters, packed="c" in letters))
     done = subprocess.run(["cc", "-O2", "-o", binary, binary + ".c"], capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"cc could not build {binary}.c:\n{done.stderr}")
@@ -135,7 +145,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     kl.add_one_file_arguments(ap)
     ap.add_argument("--probes", default="100:0:0,100:0:245,350:0:245,700:0:245,700:5:245,1000:5:245",
-                    help="the probes, comma-separated, each LINES:BRANCHES:DATA[:LETTERS] (s in order, p prefetched)")
+                    help="the probes, comma-separated, each LINES:BRANCHES:DATA[:LETTERS] (s in order, p prefetched,"
+                         " w code spread over pages, c data packed)")
     ap.add_argument("--rounds", type=int, default=10)
     ap.add_argument("--presses", type=int, default=60)
     ap.add_argument("--gap", type=float, default=0.03, help="seconds of quiet after each press")
