@@ -51,18 +51,9 @@ def main():
                 continue
             s, _ = kl.start(argv(path), marker(path), setup, env, args.workdir)
             sessions.append((name, s))
-    totals = {label: [0, 0] for label, _ in sessions}  # wake-ups, bytes
-    per_round = {label: [] for label, _ in sessions}  # ns per key in each round
     try:
-        for r in range(args.rounds):
-            turn = sessions[r % len(sessions):] + sessions[:r % len(sessions)]
-            for label, s in turn:
-                ns, woken = s.cpu_ns(), wakeups(s.pid)
-                for _ in range(args.presses):
-                    _, count = s.key(kl.ONE_KEYS[args.key], quiet=args.gap)
-                    totals[label][1] += count
-                per_round[label].append((s.cpu_ns() - ns) / args.presses)
-                totals[label][0] += wakeups(s.pid) - woken
+        per_round, written, woken = kl.press_in_turns(sessions, args.rounds, args.presses, kl.ONE_KEYS[args.key],
+                                                      args.gap, wakeups)
     finally:
         for _, s in sessions:
             s.close()
@@ -70,14 +61,14 @@ def main():
     print(f"{args.key}, {args.size} MB, {args.rounds} rounds of {args.presses} presses, {args.gap * 1000:.0f} ms apart")
     print("| | CPU per key, µs | wake-ups per key | bytes per key |")
     print("|---|---|---|---|")
-    for label, (woken, count) in totals.items():
-        print(f"| {label} | {statistics.mean(per_round[label]) / 1000:.1f} | {woken / keys:.2f} | {count / keys:.0f} |")
+    for label, cpu in per_round.items():
+        print(f"| {label} | {statistics.mean(cpu) / 1000:.1f} | {woken[label] / keys:.2f} | {written[label] / keys:.0f} |")
     print()
     against = [name for name in ("before", "dte") if name in per_round]
     print("| median of the rounds | " + " | ".join(f"/ {name}" for name in against) + " |")
     print("|---|" + "---|" * len(against))
     for label, cpu in per_round.items():
-        ratios = [statistics.median(a / b for a, b in zip(cpu, per_round[name]) if b > 0) for name in against]
+        ratios = [kl.median_ratio(cpu, per_round[name]) for name in against]
         print(f"| {label} | " + " | ".join(f"{r:.3f}" for r in ratios) + " |")
 
 

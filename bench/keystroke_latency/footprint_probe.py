@@ -168,13 +168,7 @@ def main():
             sys.exit("dte is not installed and cannot be: the ratios are to dte's")
         for probe, binary in probes:
             sessions.append((probe, kl.start([binary], READY.encode(), None, env, directory)[0]))
-        per_round = {label: [] for label, _ in sessions}
-        for r in range(args.rounds):
-            for label, s in sessions[r % len(sessions):] + sessions[:r % len(sessions)]:
-                ns = s.cpu_ns()
-                for _ in range(args.presses):
-                    s.key(b"x", quiet=args.gap)
-                per_round[label].append((s.cpu_ns() - ns) / args.presses)
+        per_round, _, _ = kl.press_in_turns(sessions, args.rounds, args.presses, b"x", args.gap)
     finally:
         for _, s in sessions:
             s.close()
@@ -183,7 +177,7 @@ def main():
     print("| | CPU per key, µs | / dte, median of the rounds |")
     print("|---|---|---|")
     for label, cpu in per_round.items():
-        ratio = statistics.median(a / b for a, b in zip(cpu, per_round["dte"]) if b > 0)
+        ratio = kl.median_ratio(cpu, per_round["dte"])
         print(f"| {label} | {statistics.mean(cpu) / 1000:.1f} | {ratio:.3f} |")
 
 

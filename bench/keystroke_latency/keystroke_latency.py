@@ -380,6 +380,32 @@ def ensure_installed(program, package=None):
     return shutil.which(program) is not None
 
 
+def press_in_turns(sessions, rounds, presses, key, gap, wakeups=None):
+    """Presses `key` `presses` times in each of `sessions` ((label, Session)
+    pairs), round after round, the order rotating one place a round, so that
+    a busy spell of the machine falls on each in turn. Returns, by label, the
+    CPU ns per key in each round, the bytes written in all, and the wake-ups
+    in all (counted with `wakeups(pid)` where given, else 0)."""
+    per_round = {label: [] for label, _ in sessions}
+    written = {label: 0 for label, _ in sessions}
+    woken = {label: 0 for label, _ in sessions}
+    for r in range(rounds):
+        first = r % len(sessions)
+        for label, s in sessions[first:] + sessions[:first]:
+            ns, before = s.cpu_ns(), wakeups(s.pid) if wakeups else 0
+            for _ in range(presses):
+                written[label] += s.key(key, quiet=gap)[1]
+            per_round[label].append((s.cpu_ns() - ns) / presses)
+            if wakeups:
+                woken[label] += wakeups(s.pid) - before
+    return per_round, written, woken
+
+
+def median_ratio(cpu, against):
+    """The median over the rounds of each round's ratio of `cpu` to `against`."""
+    return statistics.median(a / b for a, b in zip(cpu, against) if b > 0)
+
+
 def median_ms(values):
     return statistics.median(values) * 1000 if values else float("nan")
 
