@@ -119,6 +119,9 @@ public:
         lowest_change_ = NULL_POS;
         return p;
     }
+    // Counts the changes of the bytes (each call that may change or move one):
+    // what was worked out from the text while it stays the same still holds.
+    std::uint64_t changes() const { return changes_; }
     // The top n bytes of the gap become text at gap_pos (their contents are
     // what was written there): the text above the gap grows by them.
     void take_gap_top(std::uint64_t n) {
@@ -133,9 +136,11 @@ public:
 private:
     std::uint64_t physical(TextPos p) const { return p - gap_pos_ < gap_above_ ? p + gap_len_ : p; }
     void note_change(TextPos p) {
+        ++changes_;
         if (p < lowest_change_) lowest_change_ = p;
     }
     TextPos lowest_change_ = 0;
+    std::uint64_t changes_ = 0;
     // Gives back the whole pages of physical [first, end), which hold nothing
     // (a stretch under a megabyte is left alone).
     void release_whole_pages(std::uint64_t first, std::uint64_t end);

@@ -37,6 +37,20 @@ struct RowCheckpoints {
     TextPos unbroken_to = 0;
     std::vector<TextPos> starts;  // row starts of the paragraph at or after floor, increasing
 };
+
+// The last row start worked out for the window's table, with all it was
+// worked out from: the same row asked for again before the text, the
+// document's bounds or the rule's parameters change (the cursor's row, cut
+// after an edit and again where the cursor is placed) is not cut twice.
+struct RowStartMemo {
+    std::uint64_t text_changes = 0;
+    int doc = 0;  // 0: nothing kept
+    TextPos start = 0, text_start = 0, text_end = 0;
+    RowParams params;
+    bool lf_breaks = false, utf8 = false;
+    TextPos next = 0;
+};
+
 // A paragraph at least this long keeps checkpoints, about this far apart.
 constexpr TextPos CHECKPOINT_SPACING = 16 * 1024;
 

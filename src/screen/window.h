@@ -20,6 +20,7 @@ struct WindowState {
     bool split_screen = false;
     bool suppress_cursor = false;     // full redraws draw no cursor highlight
     std::array<RowCheckpoints, 2> row_checkpoints;  // for each document
+    RowStartMemo row_start_memo;
 };
 
 struct StatusState {

@@ -160,9 +160,11 @@ Next dispatch_key(Editor& ed) {
 }
 
 // One blink step: bit 2 of the tick count; while blink_phase is 2 only a 0
-// counts. The cursor row is drawn lit before blink_phase becomes 2, so the
-// step a 0 makes then changes no cell: its tick is noted, and once it has
-// passed it counts as seen without a wake-up for it.
+// counts. The cursor row is drawn lit before blink_phase becomes 2 (and
+// nothing draws between that and the first idle pass), so the step a 0 makes
+// then changes no cell: it is taken without drawing the row again, and where
+// it is still to come its tick is noted, and once it has passed it counts as
+// seen without a wake-up for it.
 void idle_pass(Editor& ed, std::uint32_t now) {
     LoopState& loop = ed.loop;
     const std::uint8_t bit = now & 4;
@@ -176,10 +178,11 @@ void idle_pass(Editor& ed, std::uint32_t now) {
     }
     const bool differs = loop.blink_phase == 2 ? bit == 0 : bit != loop.blink_phase;
     if (differs) {
+        const bool lit_already = loop.blink_phase == 2;  // (then bit is 0)
         loop.blink_phase = bit;
         if (bit == 4)
             draw_cursor_row_plain(ed);
-        else
+        else if (!lit_already)
             draw_cursor_row(ed);
     }
     refresh_status(ed);

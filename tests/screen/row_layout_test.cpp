@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <random>
 
 #include "screen/window_fixture.h"
@@ -377,6 +378,46 @@ TEST(RelayoutWindow, KeepsTheFirstRowAndRebuildsTheRest) {
     for (int i = 2; i < ROW_START_ENTRIES; ++i) d.row_start[i] = 0;
     relayout_window(f.ed);
     for (int i = 0; i <= text_rows(f.ed) + 1; ++i) EXPECT_EQ(d.row_start[i], table[i]) << i;
+}
+
+// The window keeps the last row end it worked out and gives it again while
+// nothing it was worked out from has changed. After each such change the row
+// is the break rule's answer anew (each change moves this row's end).
+TEST(RowStartTable, ARowAskedForAgainFollowsWhatItDependsOn) {
+    const std::string words = "\xc3\xa9t\xc3\xa9 ab\tcd" + std::string(" word") + rep('w', 30) + "\nmore" +
+                              std::string(" text of the row") + rep('x', 40) + "\r\nnext line\r\n";
+    struct Change {
+        const char* name;
+        std::function<void(WindowFixture&)> apply;
+    };
+    const Change changes[] = {
+        {"a blank typed in the row", [](WindowFixture& f) {
+             f.doc().cursor = f.doc().text_start + 20;
+             ASSERT_TRUE(f.ed.text.insert_byte(' '));
+         }},
+        {"its line break overwritten", [](WindowFixture& f) { f.ed.text.arena.set_byte(f.doc().text_start + 46, 'q'); }},
+        {"the wrap width", [](WindowFixture& f) { f.ed.window.wrap_width = 30; }},
+        {"the tab width", [](WindowFixture& f) { f.ed.settings.tab_width = 16; }},
+        {"LF line breaks", [](WindowFixture& f) { f.doc().lf_breaks = !f.doc().lf_breaks; }},
+        {"UTF-8", [](WindowFixture& f) { f.doc().utf8 = !f.doc().utf8; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        WindowFixture f;
+        f.ed.window.wrap_width = 46;  // the first line, 45 cells, just fits
+        f.doc().lf_breaks = true;
+        f.doc().utf8 = true;
+        f.load(words);
+        Document& d = f.doc();
+        compute_next_row_start(f.ed, 1);
+        const TextPos before = d.row_start[2];
+        compute_next_row_start(f.ed, 1);  // nothing changed: the same end
+        ASSERT_EQ(d.row_start[2], before);
+        change.apply(f);
+        compute_next_row_start(f.ed, 1);
+        EXPECT_EQ(d.row_start[2], next_row_start(f.ed.text, d, d.row_start[1], row_params(f.ed)));
+        EXPECT_NE(d.row_start[2], before);
+    }
 }
 
 }  // namespace
