@@ -821,6 +821,13 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
                     std::memcpy(&a, x + std::size_t(c) * sizeof(Cell), 8);
                     std::memcpy(&b, y + std::size_t(c) * sizeof(Cell), 8);
                     const std::uint64_t d = a ^ b;
+                    if (d == 0) {  // four cells the same: written only where stale
+                        std::uint32_t st;
+                        std::memcpy(&st, &stale[std::size_t(c)], 4);
+                        std::memcpy(&p[std::size_t(c)], &st, 4);
+                        differ |= unsigned(st != 0);
+                        continue;
+                    }
                     for (int k = 0; k < 4; ++k) {
                         const bool w = stale[std::size_t(c + k)] | ((d >> (16 * k) & 0xFFFF) != 0);
                         p[std::size_t(c + k)] = w;
