@@ -403,18 +403,11 @@ void compute_next_row_start(Editor& ed, int n) {
     if (n < 0 || n + 1 >= ROW_START_ENTRIES) return;
     // Row 0 is unknown while the window starts at the text: nothing lies above.
     if (n == 0 && d.row_start[1] == d.text_start) return;
-    const RowParams params = row_params(ed);
-    const TextPos start = d.row_start[n];
+    const RowStartMemo::From from{ed.text.arena.changes(), ed.text.current_doc, d.row_start[n], d.text_start,
+                                  d.text_end, row_params(ed), d.lf_breaks, d.utf8};
     RowStartMemo& m = ed.window.row_start_memo;
-    const std::uint64_t changes = ed.text.arena.changes();
-    if (m.doc == ed.text.current_doc && m.text_changes == changes && m.start == start && m.params == params &&
-        m.text_start == d.text_start && m.text_end == d.text_end && m.lf_breaks == d.lf_breaks && m.utf8 == d.utf8) {
-        d.row_start[n + 1] = m.next;
-        return;
-    }
-    const TextPos next = next_row_start(ed.text, d, start, params);
-    m = RowStartMemo{changes, ed.text.current_doc, start, d.text_start, d.text_end, params, d.lf_breaks, d.utf8, next};
-    d.row_start[n + 1] = next;
+    if (m.from != from) m = RowStartMemo{from, next_row_start(ed.text, d, from.start, from.params)};
+    d.row_start[n + 1] = m.next;
 }
 
 namespace {

@@ -43,11 +43,15 @@ struct RowCheckpoints {
 // document's bounds or the rule's parameters change (the cursor's row, cut
 // after an edit and again where the cursor is placed) is not cut twice.
 struct RowStartMemo {
-    std::uint64_t text_changes = 0;
-    int doc = 0;  // 0: nothing kept
-    TextPos start = 0, text_start = 0, text_end = 0;
-    RowParams params;
-    bool lf_breaks = false, utf8 = false;
+    struct From {
+        std::uint64_t text_changes = 0;  // the arena's count of changes
+        int doc = 0;                     // 0: nothing kept
+        TextPos start = 0, text_start = 0, text_end = 0;
+        RowParams params;
+        bool lf_breaks = false, utf8 = false;
+        bool operator==(const From&) const = default;
+    };
+    From from;
     TextPos next = 0;
 };
 
