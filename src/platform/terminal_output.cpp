@@ -374,6 +374,27 @@ bool TerminalOutput::can_write_again(const TextMemory& text, int row, int from, 
 
 // ---- sideways shifts ----------------------------------------------------------
 
+namespace {
+
+// Four cells read as one word (the first in the low 16 bits).
+std::uint64_t four_cells(const Cell* cells) {
+    std::uint64_t w;
+    std::memcpy(&w, cells, sizeof w);
+    return w;
+}
+
+// Of four cells read as one word, those that are not 0: bit i for the i-th.
+unsigned nonzero_cells(std::uint64_t w) {
+    // Each cell's two bytes ORed into its low byte; adding 7FFF then carries
+    // into the cell's top bit where that byte is not 0 (and no further).
+    const std::uint64_t low_bytes = (w | (w >> 8)) & 0x00FF00FF00FF00FFu;
+    const std::uint64_t tops = ((low_bytes + 0x7FFF7FFF7FFF7FFFu) >> 15) & 0x0001000100010001u;
+    // The four bits (at 0, 16, 32 and 48) gathered into bits 48 to 51.
+    return unsigned((tops * 0x0001000200040008u) >> 48) & 0xF;
+}
+
+}  // namespace
+
 void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool unicode,
                                           std::array<bool, SCREEN_COLS>& stale) {
     const Cell* now_cells = &text.at(row, 0);
@@ -385,7 +406,11 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     auto same = [&](int c, int from) {
         return now_cells[c] == old_cells[from] && (!unicode || now_glyphs[c] == old_glyphs[from]);
     };
+    // The first cell that differs, passing over four equal cells at a time.
     int first = 0;
+    while (first + 4 <= SCREEN_COLS && four_cells(now_cells + first) == four_cells(old_cells + first) &&
+           (!unicode || std::memcmp(now_glyphs + first, old_glyphs + first, 4 * sizeof(CellGlyph)) == 0))
+        first += 4;
     while (first < SCREEN_COLS && same(first, first)) ++first;
     // A shift pays only for a run of several moved cells.
     constexpr int MIN_RUN = 8;
@@ -401,11 +426,24 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
         const int probe_end = first + PROBE < SCREEN_COLS ? first + PROBE : SCREEN_COLS;
         const int probed = probe_end - first - 3;
         for (int k : {1, -1, 2, -2, 3, -3}) {
-            // At least half the probed cells must match: stop at the miss that rules that out.
+            // At least half the probed cells must match: stop at the misses
+            // that rule that out. Four cells go to a compare where the window
+            // and the row leave room. (The cells compared with lie in the
+            // row from `first` on: k is at most 3.)
             int misses = 0;
-            for (int c = first + 3; c < probe_end && 2 * misses <= probed; ++c) {
+            for (int c = first + 3; c < probe_end && 2 * misses <= probed;) {
                 const int from = c - k;
-                if (!(from >= first && from < SCREEN_COLS && same(c, from))) ++misses;
+                if (c + 4 <= probe_end && from + 4 <= SCREEN_COLS) {
+                    unsigned equal = ~nonzero_cells(four_cells(now_cells + c) ^ four_cells(old_cells + from)) & 0xF;
+                    if (unicode)
+                        for (int i = 0; i < 4; ++i)
+                            if ((equal >> i & 1) && !(now_glyphs[c + i] == old_glyphs[from + i])) equal &= ~(1u << i);
+                    misses += 4 - int((equal & 1) + (equal >> 1 & 1) + (equal >> 2 & 1) + (equal >> 3));
+                    c += 4;
+                } else {
+                    misses += !(from < SCREEN_COLS && same(c, from));
+                    ++c;
+                }
             }
             if (2 * (probed - misses) >= probed) candidates[candidate_count++] = k;
         }
@@ -415,14 +453,6 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     int tail_start = SCREEN_COLS;
     while (tail_start > first && same(tail_start - 1, tail_start - 1)) --tail_start;
 
-    // The terminal's cell that would stand at c after shifting [first, t) by
-    // k (the tail [t, 80) kept in place), or -1 where a blank came in.
-    auto after_shift = [&](int c, int k, int t) -> int {
-        if (c >= t || k == 0) return c;
-        const int n = k > 0 ? k : -k;
-        if (k > 0) return c >= first + n ? c - n : -1;
-        return c < t - n ? c + n : -1;
-    };
     // A shift must not cut a wide character in two: no insert or delete may
     // start or end on the right half of one (terminals differ in what they
     // do with the halves). Combining marks belong to their cell and move with it.
@@ -482,21 +512,21 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
         }
     }
     if (best_k == 0) return;
-    // What the terminal shows once the row is shifted; the bytes go out with
-    // the frame's first cell of this row (see emit_shift).
-    std::array<Cell, SCREEN_COLS> cells_after{};
-    std::array<CellGlyph, SCREEN_COLS> glyphs_after;
-    for (int c = first; c < SCREEN_COLS; ++c) {
-        const int old = after_shift(c, best_k, best_t);
-        stale[std::size_t(c)] = old < 0;
-        if (old < 0) continue;
-        cells_after[std::size_t(c)] = old_cells[old];
-        if (unicode) glyphs_after[std::size_t(c)] = old_glyphs[old];
+    // What the terminal shows once the row is shifted: [first, t) moved by
+    // k, with blanks coming in at one end of it; the bytes go out with the
+    // frame's first cell of this row (see emit_shift).
+    const int n = best_k > 0 ? best_k : -best_k;
+    const int moved_to = best_k > 0 ? first + n : first, moved_from = best_k > 0 ? first : first + n;
+    const int blanks_at = best_k > 0 ? first : best_t - n;
+    const std::size_t moved = std::size_t(best_t - first - n);
+    Cell* shifted_cells = &shown_.at(row, 0);
+    std::memmove(shifted_cells + moved_to, shifted_cells + moved_from, moved * sizeof(Cell));
+    std::fill_n(shifted_cells + blanks_at, n, Cell{});
+    if (unicode) {
+        std::memmove(static_cast<void*>(old_glyphs + moved_to), old_glyphs + moved_from, moved * sizeof(CellGlyph));
+        std::fill_n(old_glyphs + blanks_at, n, CellGlyph{});
     }
-    std::memcpy(&shown_.at(row, first), &cells_after[std::size_t(first)], std::size_t(SCREEN_COLS - first) * sizeof(Cell));
-    if (unicode)
-        std::memcpy(static_cast<void*>(old_glyphs + first), &glyphs_after[std::size_t(first)],
-                    std::size_t(SCREEN_COLS - first) * sizeof(CellGlyph));
+    std::fill_n(stale.begin() + blanks_at, n, true);
     shifts_[std::size_t(row)] = RowShift{std::int8_t(best_k), std::uint8_t(first), std::uint8_t(best_t)};
     shift_due_[std::size_t(row)] = true;
 }
@@ -745,6 +775,17 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
         return out;
     }
     notice_shown_ = false;
+
+    const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
+    // A frame that changes nothing writes nothing: every row as it was sent
+    // (told by the stamps alone) and the cursor where, and as, the terminal
+    // shows it. A key's waits after the one that drew it ask for such frames.
+    if (valid_ && rows == shown_rows_ &&
+        (want_cursor ? cursor_visible_ && cur_row_ == cursor_row && cur_col_ == cursor_col : !cursor_visible_)) {
+        int r = 0;
+        while (r < rows && sent_unchanged(text, r)) ++r;
+        if (r == rows) return out;
+    }
 
     const bool full = !valid_ || rows != shown_rows_;
     // The body of the frame goes straight into `out`, after what it will
@@ -1059,7 +1100,6 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
                 if (shift_due_[std::size_t(pending_rows[std::size_t(i)])])
                     emit_shift(body, text, pending_rows[std::size_t(i)]);
     };
-    const bool want_cursor = cursor_row >= 0 && cursor_row < rows && cursor_col >= 0 && cursor_col < SCREEN_COLS;
     if (!full && rendition_known_ && changed_rows <= 3) {
         // A small frame (a key typed, the cursor moved): the cells in the
         // terminal's rendition go first, each row's runs left to right and

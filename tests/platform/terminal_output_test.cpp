@@ -744,6 +744,36 @@ TEST(TerminalOutput, HardwareCursorOnlyOnTheGrid) {
     EXPECT_EQ(enc.render(t, 25, 25, 0), "\x1b[?25l") << "row 25 is off a 25-row grid";
 }
 
+// With every row stamped as sent, a frame is told to be empty from the
+// stamps; the cursor still moves, hides and shows as asked, and a row
+// written since still goes out.
+TEST(TerminalOutput, FramesOfStampedRowsStillMoveHideAndShowTheCursor) {
+    TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, false});
+    enc.set_terminal_size(80, 25);
+    TextMemory t = blank_screen();
+    t.stamp_all();
+    TermModel term(80, 25);
+    auto frame = [&](int row, int col) {
+        const std::string out = enc.render(t, 25, row, col);
+        term.play(out);
+        expect_terminal_shows(term, t, 25, ColorMode::Ansi16);
+        EXPECT_EQ(term.cursor_visible, row != 99);
+        if (row != 99) {
+            EXPECT_EQ(std::pair(term.row, term.col), std::pair(row, col));
+        }
+        return out;
+    };
+    frame(3, 4);
+    EXPECT_EQ(frame(3, 4), "");
+    EXPECT_NE(frame(3, 9), "");
+    EXPECT_EQ(frame(99, 0), "\x1b[?25l");
+    EXPECT_EQ(frame(99, 0), "");
+    EXPECT_EQ(frame(3, 9), "\x1b[?25h");
+    t.fill(7, 10, Cell{'x', 0x1E}, 3);
+    EXPECT_NE(frame(3, 9).find("xxx"), std::string::npos);
+    EXPECT_EQ(frame(3, 9), "");
+}
+
 TEST(TerminalOutput, SynchronizedFramesAndRowChanges) {
     TerminalOutput enc(OutputOptions{ColorMode::Ansi16, 437, true});
     TextMemory t = blank_screen();
