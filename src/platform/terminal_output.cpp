@@ -507,7 +507,16 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
             // row: only the shift that puts the tail back is used there.
             if (t == SCREEN_COLS && !exact_width()) continue;
             if (!keeps_wide_characters(k, t)) continue;
-            const int c = cost(k, t) + (t < SCREEN_COLS ? 10 : 4);
+            const int sequences = t < SCREEN_COLS ? 10 : 4;
+            // The n blanks that come in are always written: at least one run
+            // of n cells, with their colour changes. Where that alone costs
+            // no less than the best so far, the shift cannot win.
+            const int blanks_at = k > 0 ? first : t - n;
+            int least = sequences + RUN_START_COST + n - 1;
+            for (int b = blanks_at; b < blanks_at + n; ++b)
+                if (b > 0 && now_cells[b].attr != now_cells[b - 1].attr) least += SGR_COST;
+            if (least >= best_cost) continue;
+            const int c = cost(k, t) + sequences;
             if (c < best_cost) best_cost = c, best_k = k, best_t = t;
         }
     }
