@@ -393,6 +393,9 @@ unsigned nonzero_cells(std::uint64_t w) {
     return unsigned((tops * 0x0001000200040008u) >> 48) & 0xF;
 }
 
+// How many of four cells such bits mark.
+int cells_in(unsigned four) { return int((four & 1) + (four >> 1 & 1) + (four >> 2 & 1) + (four >> 3)); }
+
 }  // namespace
 
 void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool unicode,
@@ -438,7 +441,7 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
                     if (unicode)
                         for (int i = 0; i < 4; ++i)
                             if ((equal >> i & 1) && !(now_glyphs[c + i] == old_glyphs[from + i])) equal &= ~(1u << i);
-                    misses += 4 - int((equal & 1) + (equal >> 1 & 1) + (equal >> 2 & 1) + (equal >> 3));
+                    misses += 4 - cells_in(equal);
                     c += 4;
                 } else {
                     misses += !(from < SCREEN_COLS && same(c, from));
@@ -464,6 +467,8 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
         if (k > 0) return t < SCREEN_COLS ? !right_half(t - n) && !right_half(t) : !right_half(SCREEN_COLS - n);
         return !right_half(first + n) && (t == SCREEN_COLS || !right_half(t));
     };
+    // Where the n blanks a shift of [first, t) by k brings in stand.
+    auto blanks_start = [&](int k, int t) { return k > 0 ? first : t - (k > 0 ? k : -k); };
     // About the bytes the cells still to write cost: a run of changed cells
     // needs one cursor move (and often a colour change), then a byte a cell.
     constexpr int RUN_START_COST = 5;
@@ -511,7 +516,7 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
             // The n blanks that come in are always written: at least one run
             // of n cells, with their colour changes. Where that alone costs
             // no less than the best so far, the shift cannot win.
-            const int blanks_at = k > 0 ? first : t - n;
+            const int blanks_at = blanks_start(k, t);
             int least = sequences + RUN_START_COST + n - 1;
             for (int b = blanks_at; b < blanks_at + n; ++b)
                 if (b > 0 && now_cells[b].attr != now_cells[b - 1].attr) least += SGR_COST;
@@ -526,7 +531,7 @@ void TerminalOutput::shift_row_if_cheaper(const TextMemory& text, int row, bool 
     // frame's first cell of this row (see emit_shift).
     const int n = best_k > 0 ? best_k : -best_k;
     const int moved_to = best_k > 0 ? first + n : first, moved_from = best_k > 0 ? first : first + n;
-    const int blanks_at = best_k > 0 ? first : best_t - n;
+    const int blanks_at = blanks_start(best_k, best_t);
     const std::size_t moved = std::size_t(best_t - first - n);
     Cell* shifted_cells = &shown_.at(row, 0);
     std::memmove(shifted_cells + moved_to, shifted_cells + moved_from, moved * sizeof(Cell));
@@ -864,13 +869,8 @@ const std::string& TerminalOutput::render(const TextMemory& text, int rows, int 
             unsigned differ = 0;
             if (!unicode) {
                 // Four cells to a compare of eight bytes.
-                const auto* x = reinterpret_cast<const unsigned char*>(now_cells);
-                const auto* y = reinterpret_cast<const unsigned char*>(old_cells);
                 for (int c = 0; c < SCREEN_COLS; c += 4) {
-                    std::uint64_t a, b;
-                    std::memcpy(&a, x + std::size_t(c) * sizeof(Cell), 8);
-                    std::memcpy(&b, y + std::size_t(c) * sizeof(Cell), 8);
-                    const std::uint64_t d = a ^ b;
+                    const std::uint64_t d = four_cells(now_cells + c) ^ four_cells(old_cells + c);
                     if (d == 0) {  // four cells the same: written only where stale
                         std::uint32_t st;
                         std::memcpy(&st, &stale[std::size_t(c)], 4);
